@@ -1,0 +1,658 @@
+#include "capture/SMUtils.h"
+
+#include "capture/UP.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace corvane {
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+bool IsLowerAscii(char c) { return c >= 'a' && c <= 'z'; }
+bool IsUpperAscii(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsControlOrBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+char ToLowerAscii(char c) { return IsUpperAscii(c) ? static_cast<char>(c + ('a' - 'A')) : c; }
+char ToUpperAscii(char c) { return IsLowerAscii(c) ? static_cast<char>(c - ('a' - 'A')) : c; }
+
+bool HasLowerAscii(std::string_view s)
+{
+    return std::any_of(s.begin(), s.end(), IsLowerAscii);
+}
+
+// Whether s, lower-cased, contains lowerPattern (which must be lower-case and start
+// with a character that has no case), without lower-casing a copy of s.
+bool ContainsIgnoringCase(std::string_view s, std::string_view lowerPattern)
+{
+    const char first = lowerPattern.front();
+    for (std::size_t pos = s.find(first); pos != npos; pos = s.find(first, pos + 1)) {
+        if (s.size() - pos < lowerPattern.size())
+            return false;
+        bool same = true;
+        for (std::size_t k = 1; k < lowerPattern.size(); ++k) {
+            if (ToLowerAscii(s[pos + k]) != lowerPattern[k]) {
+                same = false;
+                break;
+            }
+        }
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+// Finds the next occurrence of a pattern for a scan that only moves forward: the
+// answer for a later start is the previous answer while that still lies ahead, so
+// the whole scan reads the text once per pattern.
+class ForwardFinder {
+public:
+    ForwardFinder(std::string_view text, std::string_view pattern)
+        : m_text(text), m_pattern(pattern) {}
+
+    // 0-based index of the first occurrence beginning at or after `from`; npos if
+    // none. `from` must not decrease between calls.
+    std::size_t Next(std::size_t from)
+    {
+        if (m_exhausted)
+            return npos;
+        if (m_found != npos && m_found >= from)
+            return m_found;
+        m_found = m_text.find(m_pattern, from);
+        m_exhausted = (m_found == npos);
+        return m_found;
+    }
+
+    // The same as a position counting from 1, 0 for none.
+    std::size_t NextPos(std::size_t from)
+    {
+        const std::size_t idx = Next(from);
+        return idx == npos ? 0 : idx + 1;
+    }
+
+private:
+    std::string_view m_text;
+    std::string_view m_pattern;
+    std::size_t m_found = npos;
+    bool m_exhausted = false;
+};
+
+std::size_t DecimalDigits(std::int64_t n)
+{
+    std::size_t digits = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+// A list's start value, when it is all digits and fits a 32-bit signed integer.
+std::optional<std::int64_t> UsableStartValue(std::string_view v)
+{
+    if (!IsAllDigits(v))
+        return std::nullopt;
+    const std::size_t firstSignificant = v.find_first_not_of('0');
+    if (firstSignificant == npos)
+        return 0;
+    const std::string_view significant = v.substr(firstSignificant);
+    if (significant.size() > 10)
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : significant)
+        value = value * 10 + (c - '0');
+    if (value > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return value;
+}
+
+// The state both list routines share: the scan copies the text into R and puts a
+// marker after each ">" that opens an item's text. Positions count from 1 and 0
+// means "none", so "before a tag that does not exist" is false, as it must be.
+struct ListScan {
+    std::size_t listStart = 0;
+    std::size_t listEnd = 0;
+    std::size_t firstItem = 0;
+    std::size_t itemEnd = 0;
+
+    // The insertion rule at position i (1-based) of text.
+    bool WantsMarker(std::string_view text, std::size_t i) const
+    {
+        if (text[i - 1] != '>')
+            return false;
+        if (!(i > listStart && i > firstItem))
+            return false;
+        if (!(i < listEnd && i < itemEnd))
+            return false;
+        if (i >= text.size())
+            return false;
+        const char next = text[i];
+        return next != '\r' && next != ' ' && next != '<' && next != '&';
+    }
+};
+
+std::size_t Pos1(std::string_view text, std::string_view pattern)
+{
+    const std::size_t idx = text.find(pattern);
+    return idx == npos ? 0 : idx + 1;
+}
+
+void AppendLineWithBreak(std::string &out, std::string_view line)
+{
+    out.append(line);
+    out.append("\r\n");
+}
+
+// Calls f(line) for every line of text as SplitLines cuts them.
+template <typename F>
+void ForEachLine(std::string_view text, F &&f)
+{
+    std::size_t start = 0;
+    const std::size_t n = text.size();
+    while (start < n) {
+        std::size_t end = start;
+        while (end < n && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        f(text.substr(start, end - start));
+        if (end >= n)
+            break;
+        if (text[end] == '\r' && end + 1 < n && text[end + 1] == '\n')
+            start = end + 2;
+        else
+            start = end + 1;
+    }
+}
+
+bool InTitleSet(char c)
+{
+    return c == ' ' || c == '!' || c == '+' || c == '.' || c == '?' || c == '@' || IsDigit(c)
+        || IsUpperAscii(c) || IsLowerAscii(c);
+}
+
+bool InHeadingStartSet(char c)
+{
+    return c == ' ' || c == '*' || c == '-' || c == '>' || c == '_' || IsUpperAscii(c);
+}
+
+// Whether a non-empty line equals its title-case form, without building it: the
+// form keeps the length only when nothing is blanked or trimmed, and it differs
+// from the line only where it upper-cases a word's first letter.
+bool EqualsTitleCase(std::string_view line)
+{
+    if (line.empty() || line.front() == ' ' || line.back() == ' ')
+        return false;
+    char previous = ' ';
+    for (char c : line) {
+        if (!InTitleSet(c))
+            return false;
+        if (previous == ' ' && IsLowerAscii(c))
+            return false;
+        previous = c;
+    }
+    return true;
+}
+
+// A line during re-flow: a piece of the source text plus, when marked, the "||"
+// continuation mark after it.
+struct FlowLine {
+    std::string_view body;
+    bool marked = false;
+
+    std::size_t Size() const { return body.size() + (marked ? 2 : 0); }
+    bool Empty() const { return body.empty() && !marked; }
+    char Front() const { return body.empty() ? '|' : body.front(); }
+
+    // Index of the first "||" in the line as written, npos if none.
+    std::size_t FirstBars() const
+    {
+        const std::size_t inBody = body.find("||");
+        if (inBody != npos)
+            return inBody;
+        if (marked)
+            return (!body.empty() && body.back() == '|') ? body.size() - 1 : body.size();
+        return npos;
+    }
+};
+
+constexpr std::size_t kShortLine = 50;
+
+} // namespace
+
+// ---- Small text helpers ------------------------------------------------------
+
+std::string TextBetween(std::string_view s, std::string_view key, std::string_view terminator)
+{
+    const std::size_t p = key.empty() ? 0 : Pos1(s, key);
+    // Tail starts at position p + |key| (counting from 1); a start below 1 means 1.
+    std::size_t tailStart = p + key.size();
+    tailStart = tailStart == 0 ? 0 : tailStart - 1;
+    if (tailStart >= s.size())
+        return {};
+    const std::string_view tail = s.substr(tailStart);
+    const std::size_t q = terminator.empty() ? npos : tail.find(terminator);
+    if (q == npos)
+        return {};
+    return std::string(tail.substr(0, q));
+}
+
+std::size_t CountOccurrences(std::string_view s, std::string_view sub)
+{
+    if (sub.empty())
+        return 0;
+    std::size_t count = 0;
+    for (std::size_t pos = s.find(sub); pos != npos; pos = s.find(sub, pos + 1))
+        ++count;
+    return count;
+}
+
+bool IsAllDigits(std::string_view s)
+{
+    return !s.empty() && std::all_of(s.begin(), s.end(), IsDigit);
+}
+
+std::string LowerAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char &c : out)
+        c = ToLowerAscii(c);
+    return out;
+}
+
+std::string UpperAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char &c : out)
+        c = ToUpperAscii(c);
+    return out;
+}
+
+std::string_view TrimControls(std::string_view s)
+{
+    std::size_t begin = 0;
+    std::size_t end = s.size();
+    while (begin < end && IsControlOrBlank(s[begin]))
+        ++begin;
+    while (end > begin && IsControlOrBlank(s[end - 1]))
+        --end;
+    return s.substr(begin, end - begin);
+}
+
+std::vector<std::string> SplitLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    ForEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
+    return lines;
+}
+
+std::string JoinLines(const std::vector<std::string> &lines)
+{
+    std::string out;
+    for (const std::string &line : lines)
+        AppendLineWithBreak(out, line);
+    return out;
+}
+
+// ---- Paragraph re-flow -------------------------------------------------------
+
+std::optional<std::string> TitleCase(std::string_view line)
+{
+    std::string blanked(line);
+    for (char &c : blanked) {
+        if (!InTitleSet(c))
+            c = ' ';
+    }
+    const std::string_view trimmed = TrimControls(blanked);
+    if (trimmed.empty())
+        return std::nullopt;
+    std::string out(trimmed);
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        if (k == 0 || out[k - 1] == ' ')
+            out[k] = ToUpperAscii(out[k]);
+    }
+    return out;
+}
+
+std::string ReflowParagraphs(std::string_view text)
+{
+    // A text that still holds HTML is not prose to re-flow. Returning it unchanged
+    // (rather than nothing) keeps such a page's text comparable between checks.
+    if (text.find("html>") != npos)
+        return std::string(text);
+
+    std::vector<FlowLine> lines;
+    ForEachLine(text, [&](std::string_view line) { lines.push_back({line, false}); });
+    if (lines.empty())
+        return {};
+
+    // Pass 1: a line that reads like running text may continue on the next one.
+    for (FlowLine &line : lines) {
+        const std::string_view t = TrimControls(line.body);
+        if (t.empty() || t.front() == '*' || t.front() == '>' || !HasLowerAscii(t))
+            continue;
+        if (t.size() < kShortLine && t.back() == ',')
+            continue;
+        line = {t, true};
+    }
+
+    // Pass 2, bottom up: no continuation into a line that starts something new.
+    for (std::size_t k = lines.size() - 1; k-- > 0;) {
+        FlowLine &c = lines[k];
+        const FlowLine &b = lines[k + 1];
+        if (b.Empty())
+            continue;
+        const char first = b.Front();
+        const bool breaks = first == '*' || first == '>' || !HasLowerAscii(b.body)
+            || (!b.marked && EqualsTitleCase(b.body))
+            || (c.Size() < kShortLine && b.Size() < kShortLine && InHeadingStartSet(first));
+        if (!breaks)
+            continue;
+        const std::size_t cut = c.FirstBars();
+        if (cut != npos) {
+            c.body = c.body.substr(0, std::min(cut, c.body.size()));
+            c.marked = false;
+        }
+    }
+
+    // Pass 3: join. A pending paragraph is written after an empty line that ends it.
+    std::string out;
+    out.reserve(text.size() + text.size() / 8 + 16);
+    std::string pending;
+    const auto appendLine = [](std::string &to, const FlowLine &line) {
+        to.append(line.body);
+        if (line.marked)
+            to.append("||");
+    };
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const FlowLine &line = lines[k];
+        if (line.Empty()) {
+            out.append("\r\n");
+            AppendLineWithBreak(out, pending);
+            pending.clear();
+        } else if (k + 1 == lines.size()) {
+            out.append(pending);
+            appendLine(out, line);
+            out.append("\r\n");
+            pending.clear();
+        } else if (line.FirstBars() != npos) {
+            appendLine(pending, line);
+        } else {
+            out.append(pending);
+            appendLine(out, line);
+            out.append("\r\n");
+            pending.clear();
+        }
+    }
+
+    ReplaceAllInPlace(out, "||", " ");
+    ReplaceAllInPlace(out, "\r\n\r\n", "\r\n");
+    return out;
+}
+
+// ---- List markers ------------------------------------------------------------
+
+// The scan of both list routines reads "the next tag in the rest of the text" at
+// each step. The rest of the text is the source with everything already copied
+// blanked out, so a search there finds only occurrences that begin after the
+// current position; ForwardFinder answers that without re-reading the blanked part.
+
+std::string MarkUnorderedItems(std::string_view text)
+{
+    if (!ContainsIgnoringCase(text, "<ul"))
+        return std::string(text);
+
+    ForwardFinder nextListStart(text, "<ul");
+    ForwardFinder nextListEnd(text, "</ul");
+    ForwardFinder nextItemEnd(text, "</li");
+    ListScan scan;
+    scan.listStart = nextListStart.NextPos(0);
+    scan.listEnd = nextListEnd.NextPos(0);
+    scan.firstItem = Pos1(text, "<li");
+    scan.itemEnd = nextItemEnd.NextPos(0);
+
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 1; i <= text.size(); ++i) {
+        out.push_back(text[i - 1]);
+        if (scan.WantsMarker(text, i))
+            out.append("55555*555");
+        if (i == scan.itemEnd)
+            scan.itemEnd = nextItemEnd.NextPos(i);
+        if (i > scan.listEnd) {
+            scan.listEnd = nextListEnd.NextPos(i);
+            scan.listStart = nextListStart.NextPos(i);
+        }
+    }
+    return out;
+}
+
+std::string NumberOrderedItems(std::string_view text)
+{
+    if (text.find("<ol") == npos)
+        return std::string(text);
+    const std::optional<std::int64_t> start = UsableStartValue(TextBetween(text, "start=", " "));
+    if (!start)
+        return std::string(text);
+    // A 64-bit count: the start fits 32 bits and the count grows by one per marker.
+    std::int64_t number = *start;
+    std::size_t padding = 5;
+
+    ForwardFinder nextListStart(text, "<ol");
+    ForwardFinder nextListEnd(text, "</ol");
+    ForwardFinder nextItemEnd(text, "</li");
+    ForwardFinder nextStartKey(text, "start=");
+    ForwardFinder nextBlank(text, " ");
+    ListScan scan;
+    scan.listStart = nextListStart.NextPos(0);
+    scan.listEnd = nextListEnd.NextPos(0);
+    scan.firstItem = Pos1(text, "<li");
+    scan.itemEnd = nextItemEnd.NextPos(0);
+
+    // The start value of a later list: the text between the next "start=" and the
+    // blank after it, read from the blanked rest of the text. Remembered per
+    // "start=" so a run of list ends does not read the same value again.
+    std::size_t cachedKey = npos;
+    std::optional<std::int64_t> cachedValue;
+    const auto startValueAfter = [&](std::size_t i) -> std::optional<std::int64_t> {
+        const std::size_t key = nextStartKey.Next(i);
+        if (key == npos) {
+            // Without a key the terminator is looked for from position 6 on, which
+            // is blanked once the scan is past it.
+            if (i >= 6)
+                return std::nullopt;
+            const std::size_t blank = text.find(' ', 5);
+            if (blank == npos)
+                return std::nullopt;
+            return UsableStartValue(text.substr(5, blank - 5));
+        }
+        if (key != cachedKey) {
+            cachedKey = key;
+            const std::size_t valueStart = key + 6;
+            const std::size_t blank = nextBlank.Next(valueStart);
+            cachedValue = blank == npos
+                ? std::nullopt
+                : UsableStartValue(text.substr(valueStart, blank - valueStart));
+        }
+        return cachedValue;
+    };
+
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 1; i <= text.size(); ++i) {
+        out.push_back(text[i - 1]);
+        if (scan.WantsMarker(text, i)) {
+            out.append(padding, 'x');
+            out.append(std::to_string(number));
+            out.append("+++");
+            ++number;
+            const std::size_t digits = DecimalDigits(number);
+            if (digits == 2)
+                padding = 4;
+            else if (digits >= 3)
+                padding = 3;
+        }
+        if (i == scan.itemEnd)
+            scan.itemEnd = nextItemEnd.NextPos(i);
+        if (i > scan.listEnd) {
+            scan.listEnd = nextListEnd.NextPos(i);
+            if (scan.listEnd != 0) {
+                scan.listStart = nextListStart.NextPos(i);
+                if (const std::optional<std::int64_t> value = startValueAfter(i))
+                    number = *value;
+            }
+        }
+    }
+    return out;
+}
+
+std::string MarkBlockEnds(std::string_view text)
+{
+    static constexpr std::string_view kTags[] = {
+        "</p>", "</P>", "</li>", "</LI>", "</div>", "</DIV>",
+        "</title>", "</TITLE>", "<br>", "<BR>", "</B>",
+    };
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        out.push_back(c);
+        if (c != '>')
+            continue;
+        // The first listed tag seen in the last ten characters decides; the marker
+        // goes in only when the text ends with that very tag.
+        const std::string_view recent =
+            std::string_view(out).substr(out.size() - std::min<std::size_t>(out.size(), 10));
+        for (std::string_view tag : kTags) {
+            if (recent.find(tag) == npos)
+                continue;
+            if (recent.ends_with(tag))
+                out.append("@@@@@");
+            break;
+        }
+    }
+    return out;
+}
+
+// ---- Conversion --------------------------------------------------------------
+
+std::string HtmlToText(std::string_view source)
+{
+    // A source without a single byte above a blank has no text. Testing only the
+    // first byte would empty every page that starts with a line break.
+    if (std::none_of(source.begin(), source.end(), [](char c) { return !IsControlOrBlank(c); }))
+        return {};
+    if (!ContainsIgnoringCase(source, "<html"))
+        return ReflowParagraphs(source);
+
+    std::string text(source);
+    ReplaceAllInPlace(text, "&nbsp;", "\r\n");
+
+    // Everything up to the first ">" is the document's first tag or the preamble.
+    if (const std::size_t gt = text.find('>'); gt != npos)
+        text.erase(0, gt + 1);
+
+    text = MarkUnorderedItems(text);
+    text = NumberOrderedItems(text);
+    text = MarkBlockEnds(text);
+
+    ReplaceAllInPlace(text, "&#149;", "***");
+    ReplaceAllInPlace(text, "&#8220;", "\"");
+    ReplaceAllInPlace(text, "&#8221;", "\"");
+    ReplaceAllInPlace(text, "&#8217;", "'");
+    ReplaceAllInPlace(text, "&#8211;", "--");
+    ReplaceAllInPlace(text, "&#8212;", "--");
+    ReplaceAllInPlace(text, "&#8226;", "");
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    ReplaceAllInPlace(text, "&amp;", "&");
+
+    // Tags: from "<" to the next ">" inclusive; a ">" outside a tag is text.
+    {
+        bool outside = true;
+        std::size_t kept = 0;
+        for (char c : text) {
+            if (c != '<' && outside) {
+                text[kept++] = c;
+            } else {
+                outside = (c == '>');
+            }
+        }
+        text.resize(kept);
+    }
+
+    for (char &c : text) {
+        if (c == '\r' || c == '\n' || c == '\t')
+            c = ' ';
+    }
+    // A blank followed by another blank becomes "@": a run of six blanks or more
+    // thereby holds "@@@@@" and ends up as a line break.
+    for (std::size_t k = 0; k + 1 < text.size(); ++k) {
+        if (text[k] == ' ' && text[k + 1] == ' ')
+            text[k] = '@';
+    }
+    ReplaceAllInPlace(text, "+++", ".  ");
+    ReplaceAllInPlace(text, "@@@@@ @@@@@", "@@@@@@@@@@");
+    ReplaceAllInPlace(text, "@@@@@", "\r\n");
+
+    // Lines whose first "." comes late read as sentences and lose their outer
+    // blanks; short numbered or indented lines keep them. Each line is doubled.
+    {
+        std::string lines;
+        lines.reserve(text.size() + text.size() / 8 + 16);
+        ForEachLine(text, [&](std::string_view line) {
+            const std::size_t dot = line.find('.');
+            if (dot != npos && dot >= 4)
+                line = TrimControls(line);
+            lines.append(line);
+            lines.append("\r\n\r\n");
+        });
+        text = std::move(lines);
+    }
+
+    ReplaceAllInPlace(text, "xxxxx", "   ");
+    ReplaceAllInPlace(text, "55555*555", "\r\n   *  ");
+    text.erase(std::remove(text.begin(), text.end(), '@'), text.end());
+    for (char &c : text) {
+        if (c == '\r' || c == '\n')
+            c = '#';
+    }
+    ReplaceAllInPlace(text, "####", "\r\n");
+
+    text = ReflowParagraphs(text);
+
+    // The tail of a comment or script that the tag scan let through.
+    if (const std::size_t end = text.find("-->"); end != npos)
+        text.erase(0, end + 3);
+    return text;
+}
+
+std::string SquashText(std::string_view text)
+{
+    std::string out(text);
+    for (char &c : out) {
+        const bool kept = c == ' ' || c == '.' || c == '/' || IsDigit(c) || IsUpperAscii(c)
+            || IsLowerAscii(c);
+        if (!kept)
+            c = ' ';
+    }
+    return out;
+}
+
+ImportantWords FindImportantWords(std::string_view squashedText,
+                                  const std::vector<std::string> &searchWords)
+{
+    const std::string haystack = LowerAscii(squashedText);
+    ImportantWords result;
+    for (const std::string &line : searchWords) {
+        const std::string word = LowerAscii(line);
+        if (word.empty() || haystack.find(word) == npos)
+            continue;
+        result.found = true;
+        result.foundWords += ' ';
+        result.foundWords += word;
+    }
+    return result;
+}
+
+} // namespace corvane
