@@ -94,15 +94,18 @@ std::string ReadData(const std::string &name)
 TEST(HtmlToTextPages, CommentInsideScript)
 {
     const std::string text = HtmlToText(ReadData("comment-inside-script-parsing.html"));
-    // The script's comment opener holds a ">" that lets the script text through the
-    // tag scan; the comment's end marker then drops everything before it, the title
-    // included, so the text starts after the script.
+    // The tag scan reads the script's comment opener up to the first ">" inside the
+    // comment as one tag, so the comment's "-->" is left in the text; everything up
+    // to it, the title included, is dropped at the end.
     EXPECT_EQ(text.find("Test script parsing"), std::string::npos);
     EXPECT_EQ(text.find("Silly test"), std::string::npos);
-    EXPECT_EQ(text.rfind("\r\nLorem\r\n", 0), std::string::npos);
-    EXPECT_NE(text.find("Lorem ipsum dolor sit amet, consectetur adipisicing elit, sed do "
-                        "eiusmod tempor incididunt ut labore et dolore magna aliqua. \r\n"),
-              std::string::npos);
+    // The heading runs into the empty line after it, the paragraph's two source
+    // lines are joined, and a short line ending with "," keeps its leading blank.
+    const std::string opening =
+        "\r\n\r\nLorem \r\nLorem ipsum dolor sit amet, consectetur adipisicing elit, sed do "
+        "eiusmod tempor incididunt ut labore et dolore magna aliqua. \r\n"
+        " Ut enim ad minim veniam,\r\n";
+    EXPECT_EQ(text.substr(0, opening.size()), opening);
     EXPECT_NE(text.find("Foo"), std::string::npos);
     EXPECT_EQ(text.find('<'), std::string::npos);
 }
@@ -112,7 +115,19 @@ TEST(HtmlToTextPages, RealPagesKeepTheirWordsInOrder)
     const std::string text = HtmlToText(ReadData("001.html"));
     EXPECT_EQ(text.find('<'), std::string::npos);
     EXPECT_EQ(text.find('@'), std::string::npos);
-    EXPECT_FALSE(text.empty());
+    for (const char *fragment : {
+             "\r\nGet your Frontend JavaScript Code Covered | Code | Nicolas Perriault \r\n",
+             "\r\nHi, I'm Nicolas. I code stuff. I take photos. I write rants. \r\n",
+             "\r\nDrinking game for web devs: \r\n",
+             // A bullet marker after the item's start tag and after the tag inside it.
+             "##   *  Notice the ##   *  data-cover attribute",
+         }) {
+        EXPECT_NE(text.find(fragment), std::string::npos) << fragment;
+    }
+    const std::size_t title = text.find("Get your Frontend");
+    const std::size_t rants = text.find("I write rants.");
+    const std::size_t notes = text.find("Notes:");
+    EXPECT_TRUE(title < rants && rants < notes);
 
     const std::string blog = HtmlToText(ReadData("dropbox-blog.html"));
     EXPECT_EQ(blog.find('<'), std::string::npos);
