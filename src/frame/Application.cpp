@@ -1,0 +1,65 @@
+#include "frame/Application.h"
+
+#include "frame/AppContext.h"
+#include "frame/Form.h"
+#include "frame/Program.h"
+#include "frame/Tables.h"
+#include "frame/WindowSet.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Guard.h"
+
+#include <QDir>
+
+#include <memory>
+
+namespace corvane {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        reportException(std::current_exception());
+        return false;
+    }
+}
+
+int runCorvane(int argc, char** argv)
+{
+    StartDir = QDir::currentPath();
+
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    Application app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Corvane"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
+    // The program ends when the main window closes, not when the last window
+    // does: the monitor may still be shown then.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    MessageBoxDialogs dialogs;
+    LocaleClock clock;
+    AppContext context{dialogs, clock, Paths::fromEnvironment(QCoreApplication::applicationDirPath())};
+    setErrorReporter([&dialogs](const QString& text) { dialogs.showError(text); });
+
+    ActivationTracker activation;
+    app.installEventFilter(&activation);
+
+    std::unique_ptr<WindowSet> windows;
+    try {
+        tables::createMissing(StartDir);
+        windows = std::make_unique<WindowSet>(context);
+    } catch (...) {
+        reportException(std::current_exception());
+        return 1;
+    }
+    windows->showMain();
+    const int status = QApplication::exec();
+    windows.reset();
+    TagWords.clear();
+    return status;
+}
+
+} // namespace corvane

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QApplication>
+
+namespace corvane {
+
+// The application object. Its notify() is the last guard at the edge of the
+// event loop: an error that escaped a handler is reported and the loop goes on.
+class Application : public QApplication {
+public:
+    Application(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// The main program: records the repository folder, creates the tables that
+// are missing and the windows, and runs until the main window closes.
+int runCorvane(int argc, char** argv);
+
+} // namespace corvane

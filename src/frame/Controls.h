@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStringList>
+
+#include <functional>
+
+namespace corvane {
+
+// Controls whose code-side setters have the side effects of the user's
+// action. The handler runs directly, not through a signal, so that an error it
+// throws reaches the handler that set the control. The user's own clicks and
+// edits go through the error guard.
+
+class CheckBox : public QCheckBox {
+public:
+    explicit CheckBox(const QString& text, QWidget* parent = nullptr);
+    // Runs onClick when the state changes, and only then.
+    void setCheckedByCode(bool checked);
+    std::function<void()> onClick;
+};
+
+class LineEdit : public QLineEdit {
+public:
+    explicit LineEdit(const QString& text = QString(), QWidget* parent = nullptr);
+    // Runs onChange when the text changes, and only then.
+    void setTextByCode(const QString& text);
+    std::function<void()> onChange;
+};
+
+// A multi-line text seen as lines. Its text is its lines, each followed by a
+// line break, so "one empty line" and "no lines" are different texts.
+class Memo : public QPlainTextEdit {
+public:
+    explicit Memo(QWidget* parent = nullptr);
+    QStringList lines() const;
+    // Replaces every line; runs onChange every time, as a replaced list does.
+    void setLinesByCode(const QStringList& lines);
+    void setTextByCode(const QString& text);
+    std::function<void()> onChange;
+
+    static QStringList splitLines(const QString& text);
+    static QString joinLines(const QStringList& lines);
+
+private:
+    bool settingByCode_ = false;
+};
+
+class ComboBox : public QComboBox {
+public:
+    explicit ComboBox(QWidget* parent = nullptr);
+    void setTextByCode(const QString& text);
+    std::function<void()> onChange;
+};
+
+} // namespace corvane

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+namespace corvane {
+
+struct AppContext;
+
+// A window of the program. Its activation handler runs when it becomes the
+// program's active window at start or coming from another of the program's
+// windows; returning from a message box or dialog is no activation (the main
+// window's activation may itself show a message, and would loop).
+class Form : public QWidget {
+public:
+    explicit Form(AppContext& context, QWidget* parent = nullptr);
+
+    virtual void FormActivate(QObject* Sender);
+
+    // Shows, raises and activates the window, as the program does whenever one
+    // window brings up another.
+    void showAndActivate();
+
+protected:
+    AppContext& context_;
+};
+
+// Watches every top-level activation of the application and runs
+// Form::FormActivate by the rule above.
+class ActivationTracker : public QObject {
+public:
+    explicit ActivationTracker(QObject* parent = nullptr);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> lastActive_;
+};
+
+} // namespace corvane

@@ -1,0 +1,58 @@
+#include "frame/Tables.h"
+
+#include "platform/Table.h"
+
+namespace corvane::tables {
+
+const TableDef& url()
+{
+    static const TableDef def{QStringLiteral("URL.DAT"),
+                              QStringLiteral("URL"),
+                              {{QStringLiteral("url"), FieldType::String}},
+                              {{QString(), {QStringLiteral("url")}, true}}};
+    return def;
+}
+
+const TableDef& snapShots()
+{
+    static const TableDef def{QStringLiteral("SnapShots.DAT"),
+                              QStringLiteral("SnapShots"),
+                              {{QStringLiteral("Instance"), FieldType::AutoInc, 0, true},
+                               {QStringLiteral("SnapShot"), FieldType::String, SnapShotSize, true}},
+                              {{QStringLiteral("tSnapShotsIndex1"), {QStringLiteral("Instance")}, true},
+                               {SnapShotIndex, {QStringLiteral("SnapShot")}, false}}};
+    return def;
+}
+
+const TableDef& clips()
+{
+    static const TableDef def{QStringLiteral("Clips.DAT"),
+                              QStringLiteral("Clips"),
+                              {{QStringLiteral("url"), FieldType::String},
+                               {QStringLiteral("id"), FieldType::Integer},
+                               {QStringLiteral("date"), FieldType::Date},
+                               {QStringLiteral("time"), FieldType::Time},
+                               {QStringLiteral("clipfile"), FieldType::String}},
+                              {{QString(), {QStringLiteral("url")}, true}}};
+    return def;
+}
+
+const TableDef& followClips()
+{
+    static const TableDef def{QStringLiteral("FollowClips.DAT"),
+                              QStringLiteral("FollowClips"),
+                              {{QStringLiteral("url"), FieldType::String},
+                               {QStringLiteral("contents"), FieldType::Memo}},
+                              {{QString(), {QStringLiteral("url")}, true}}};
+    return def;
+}
+
+void createMissing(const QString& folder)
+{
+    for (const TableDef* def : {&url(), &snapShots(), &clips(), &followClips()}) {
+        if (Table::resolve(folder, def->fileName).isEmpty())
+            Table::create(folder, *def);
+    }
+}
+
+} // namespace corvane::tables

@@ -1,0 +1,752 @@
+#include "platform/Table.h"
+
+#include "platform/Error.h"
+#include "platform/Utf8.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QTime>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace corvane {
+
+const FieldDef* TableDef::field(const QString& name) const
+{
+    for (const FieldDef& f : fields) {
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &f;
+    }
+    return nullptr;
+}
+
+const IndexDef* TableDef::index(const QString& name) const
+{
+    if (indexes.empty())
+        return nullptr;
+    if (name.isEmpty())
+        return &indexes.front();
+    for (const IndexDef& i : indexes) {
+        if (i.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &i;
+    }
+    return nullptr;
+}
+
+// One table file as this process holds it: one connection and one lock
+// descriptor shared by all cursors. flock locks belong to open descriptors, so
+// a second descriptor would make the process conflict with itself.
+struct TableFile {
+    QString path;
+    sqlite3* db = nullptr;
+    int lockFd = -1;
+    int users = 0;
+    int exclusiveUsers = 0;
+
+    ~TableFile()
+    {
+        if (db)
+            sqlite3_close_v2(db);
+        if (lockFd >= 0)
+            ::close(lockFd); // releases the flock
+    }
+};
+
+namespace {
+
+std::map<QString, std::weak_ptr<TableFile>>& openFiles()
+{
+    static std::map<QString, std::weak_ptr<TableFile>> files;
+    return files;
+}
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+QString sqliteMessage(sqlite3* db, int rc)
+{
+    if (db)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    return QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+bool isDamage(int rc)
+{
+    rc &= 0xff;
+    return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB || rc == SQLITE_FORMAT;
+}
+
+QString damagedText(const QString& path, const QString& detail)
+{
+    return QStringLiteral("Table %1 is damaged (%2). Close Corvane and run CorvaneRepairs to repair it")
+        .arg(path, detail);
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql) : db_(db)
+    {
+        const QByteArray text = sql.toUtf8();
+        rc_ = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    int prepared() const { return rc_; }
+    sqlite3_stmt* get() const { return stmt_; }
+
+    void bind(int i, const QVariant& v)
+    {
+        switch (v.typeId()) {
+        case QMetaType::UnknownType:
+            sqlite3_bind_null(stmt_, i);
+            break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            sqlite3_bind_int64(stmt_, i, v.toLongLong());
+            break;
+        case QMetaType::QDate:
+            bindText(i, v.toDate().toString(Qt::ISODate).toUtf8());
+            break;
+        case QMetaType::QTime:
+            bindText(i, v.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8());
+            break;
+        case QMetaType::QByteArray:
+            bindText(i, v.toByteArray());
+            break;
+        default:
+            bindText(i, v.toString().toUtf8());
+            break;
+        }
+    }
+    void bindAll(const QVariantList& args)
+    {
+        for (int i = 0; i < args.size(); ++i)
+            bind(i + 1, args[i]);
+    }
+    int step() { return sqlite3_step(stmt_); }
+
+private:
+    void bindText(int i, const QByteArray& bytes)
+    {
+        sqlite3_bind_text(stmt_, i, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+    int rc_ = SQLITE_OK;
+};
+
+QVariant columnValue(sqlite3_stmt* stmt, int col)
+{
+    switch (sqlite3_column_type(stmt, col)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt, col)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, col));
+    default: {
+        const char* data = static_cast<const char*>(sqlite3_column_blob(stmt, col));
+        return QVariant(QByteArray(data ? data : "", sqlite3_column_bytes(stmt, col)));
+    }
+    }
+}
+
+bool lockFile(int fd, int mode)
+{
+    while (::flock(fd, mode | LOCK_NB) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+QString columnSql(const FieldDef& f, bool indexed)
+{
+    QString sql = quoted(f.name);
+    switch (f.type) {
+    case FieldType::AutoInc:
+        return sql + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+    case FieldType::Integer:
+        sql += QStringLiteral(" INTEGER");
+        break;
+    default:
+        sql += QStringLiteral(" TEXT");
+        break;
+    }
+    // Indexed fields never hold NULL, so that walking an index by row values
+    // (key, rowid) > (...) visits every row.
+    if (indexed || f.required)
+        sql += f.type == FieldType::Integer ? QStringLiteral(" NOT NULL DEFAULT 0")
+                                            : QStringLiteral(" NOT NULL DEFAULT ''");
+    return sql;
+}
+
+} // namespace
+
+Table::Table(const TableDef& def) : Table(def, def.fileName) {}
+
+Table::Table(const TableDef& def, const QString& fileName) : def_(def), fileName_(fileName) {}
+
+Table::~Table()
+{
+    try {
+        close();
+    } catch (...) {
+        // closing only releases what this process holds; nothing to report
+    }
+}
+
+void Table::setFolder(const QString& folder)
+{
+    requireClosed("change the folder of");
+    folder_ = folder;
+}
+
+QString Table::folderOrCurrent() const
+{
+    return folder_.isEmpty() ? QDir::currentPath() : folder_;
+}
+
+QString Table::resolve(const QString& folder, const QString& fileName)
+{
+    const QDir dir(folder);
+    if (QFileInfo::exists(dir.filePath(fileName)))
+        return dir.filePath(fileName);
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries) {
+        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    }
+    return {};
+}
+
+QString Table::filePath() const
+{
+    if (file_)
+        return file_->path;
+    const QString folder = folderOrCurrent();
+    const QString found = resolve(folder, fileName_);
+    return found.isEmpty() ? QDir(folder).filePath(fileName_) : found;
+}
+
+void Table::fail(const QString& what, int rc) const
+{
+    const QString path = filePath();
+    const QString detail = sqliteMessage(file_ ? file_->db : nullptr, rc);
+    if (isDamage(rc))
+        throw CorvaneError(damagedText(path, detail));
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        throw CorvaneError(QStringLiteral("Cannot %1 table %2: it is in use by another program").arg(what, path));
+    if ((rc & 0xff) == SQLITE_CONSTRAINT)
+        throw CorvaneError(
+            QStringLiteral("Cannot %1 table %2: a row with the same key exists already").arg(what, path));
+    throw CorvaneError(QStringLiteral("Cannot %1 table %2: %3").arg(what, path, detail));
+}
+
+const IndexDef& Table::index() const
+{
+    const IndexDef* i = def_.index(index_);
+    return *i; // setActiveIndex only accepts known names
+}
+
+QString Table::orderBy() const
+{
+    QStringList cols;
+    for (const QString& f : index().fields)
+        cols << quoted(def_.field(f)->name);
+    cols << QStringLiteral("rowid");
+    return cols.join(QLatin1Char(','));
+}
+
+void Table::requireOpen() const
+{
+    if (!file_)
+        throw CorvaneError(QStringLiteral("Cannot perform this operation on table %1: it is closed").arg(filePath()));
+}
+
+void Table::requireClosed(const char* what) const
+{
+    if (file_)
+        throw CorvaneError(QStringLiteral("Cannot %1 table %2 while it is open")
+                               .arg(QString::fromLatin1(what), filePath()));
+}
+
+namespace {
+
+std::shared_ptr<TableFile> acquireFile(const QString& path, const TableDef& def)
+{
+    auto& files = openFiles();
+    if (auto it = files.find(path); it != files.end()) {
+        if (auto shared = it->second.lock())
+            return shared;
+    }
+
+    auto file = std::make_shared<TableFile>();
+    file->path = path;
+
+    const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
+    file->lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (file->lockFd < 0)
+        file->lockFd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
+    if (file->lockFd < 0)
+        throw CorvaneError(QStringLiteral("Cannot open table %1: cannot create its lock file (%2)")
+                               .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (!lockFile(file->lockFd, LOCK_SH))
+        throw CorvaneError(QStringLiteral("Cannot open table %1: it is in use by another program").arg(path));
+
+    const QByteArray name = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(name.constData(), &file->db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK)
+        throw CorvaneError(QStringLiteral("Cannot open table %1: %2").arg(path, sqliteMessage(file->db, rc)));
+    sqlite3_extended_result_codes(file->db, 1);
+    sqlite3_busy_timeout(file->db, 3000);
+
+    // A damaged file must be reported at open, not half-way through a walk
+    // that has already changed other tables.
+    {
+        Statement check(file->db, QStringLiteral("PRAGMA quick_check(1)"));
+        rc = check.prepared();
+        if (rc == SQLITE_OK)
+            rc = check.step();
+        if (rc != SQLITE_ROW) {
+            if (isDamage(rc))
+                throw CorvaneError(damagedText(path, sqliteMessage(file->db, rc)));
+            throw CorvaneError(QStringLiteral("Cannot open table %1: %2").arg(path, sqliteMessage(file->db, rc)));
+        }
+        const QString verdict = columnValue(check.get(), 0).toString();
+        if (verdict != QLatin1String("ok"))
+            throw CorvaneError(damagedText(path, verdict));
+    }
+    {
+        Statement info(file->db, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(def.sqlName)));
+        QStringList columns;
+        while (info.prepared() == SQLITE_OK && info.step() == SQLITE_ROW)
+            columns << columnValue(info.get(), 1).toString();
+        for (const FieldDef& f : def.fields) {
+            if (!columns.contains(f.name, Qt::CaseInsensitive))
+                throw CorvaneError(damagedText(path, QStringLiteral("it holds no field %1 in a table %2")
+                                                         .arg(f.name, def.sqlName)));
+        }
+    }
+
+    files[path] = file;
+    return file;
+}
+
+// Turns the process's lock on the file into an exclusive one. Linux converts a
+// flock by dropping the old lock first, so a refused conversion leaves no lock
+// at all: take the shared lock back before reporting.
+void lockExclusive(TableFile& file)
+{
+    if (file.exclusiveUsers++ > 0)
+        return;
+    if (!lockFile(file.lockFd, LOCK_EX)) {
+        --file.exclusiveUsers;
+        lockFile(file.lockFd, LOCK_SH);
+        throw CorvaneError(
+            QStringLiteral("Cannot use table %1 exclusively: it is open in another program").arg(file.path));
+    }
+}
+
+void unlockExclusive(TableFile& file)
+{
+    if (--file.exclusiveUsers == 0)
+        lockFile(file.lockFd, LOCK_SH);
+}
+
+} // namespace
+
+void Table::open()
+{
+    if (file_)
+        return;
+    const QString folder = folderOrCurrent();
+    const QString path = resolve(folder, fileName_);
+    if (path.isEmpty())
+        throw CorvaneError(QStringLiteral("Cannot open table %1: the file does not exist")
+                               .arg(QDir(folder).filePath(fileName_)));
+    auto file = acquireFile(QFileInfo(path).absoluteFilePath(), def_);
+    if (exclusive_)
+        lockExclusive(*file);
+    file_ = std::move(file);
+    state_ = State::Browse;
+    buffer_.clear();
+    first();
+}
+
+void Table::close()
+{
+    if (!file_)
+        return;
+    if (exclusive_)
+        unlockExclusive(*file_);
+    file_.reset();
+    eof_ = true;
+    state_ = State::Browse;
+    buffer_.clear();
+}
+
+void Table::loadPosition(void* raw)
+{
+    auto* stmt = static_cast<sqlite3_stmt*>(raw);
+    rowid_ = sqlite3_column_int64(stmt, 0);
+    key_.clear();
+    for (int i = 1; i < sqlite3_column_count(stmt); ++i)
+        key_ << columnValue(stmt, i);
+    eof_ = false;
+}
+
+bool Table::moveTo(const QString& where, const QVariantList& args)
+{
+    requireOpen();
+    QStringList keyCols;
+    for (const QString& f : index().fields)
+        keyCols << quoted(def_.field(f)->name);
+    const QString sql = QStringLiteral("SELECT rowid,%1 FROM %2 %3 ORDER BY %4 LIMIT 1")
+                            .arg(keyCols.join(QLatin1Char(',')), quoted(def_.sqlName), where, orderBy());
+    Statement stmt(file_->db, sql);
+    if (stmt.prepared() != SQLITE_OK)
+        fail(QStringLiteral("read"), stmt.prepared());
+    stmt.bindAll(args);
+    const int rc = stmt.step();
+    if (rc == SQLITE_ROW) {
+        loadPosition(stmt.get());
+        return true;
+    }
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("read"), rc);
+    return false;
+}
+
+void Table::first()
+{
+    eof_ = !moveTo(QString(), {});
+}
+
+void Table::next()
+{
+    requireOpen();
+    if (eof_)
+        return;
+    QStringList cols;
+    QStringList marks;
+    for (const QString& f : index().fields) {
+        cols << quoted(def_.field(f)->name);
+        marks << QStringLiteral("?");
+    }
+    cols << QStringLiteral("rowid");
+    marks << QStringLiteral("?");
+    QVariantList args = key_;
+    args << QVariant(qint64(rowid_));
+    const QString where = QStringLiteral("WHERE (%1) > (%2)").arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    eof_ = !moveTo(where, args);
+}
+
+bool Table::eof() const
+{
+    return !file_ || eof_;
+}
+
+long long Table::recordCount()
+{
+    requireOpen();
+    Statement stmt(file_->db, QStringLiteral("SELECT count(*) FROM %1").arg(quoted(def_.sqlName)));
+    const int rc = stmt.prepared() == SQLITE_OK ? stmt.step() : stmt.prepared();
+    if (rc != SQLITE_ROW)
+        fail(QStringLiteral("read"), rc);
+    return sqlite3_column_int64(stmt.get(), 0);
+}
+
+bool Table::findKey(const QVariant& key)
+{
+    requireOpen();
+    const QString where = QStringLiteral("WHERE %1 = ?").arg(quoted(def_.field(index().fields.front())->name));
+    if (moveTo(where, {key}))
+        return true;
+    return false; // the current row stays where it was
+}
+
+void Table::insert()
+{
+    requireOpen();
+    state_ = State::Insert;
+    buffer_.clear();
+}
+
+void Table::edit()
+{
+    requireOpen();
+    if (eof_)
+        throw CorvaneError(QStringLiteral("Cannot edit table %1: there is no current row").arg(filePath()));
+    state_ = State::Edit;
+    buffer_.clear();
+}
+
+void Table::setField(const QString& name, const QVariant& value)
+{
+    requireOpen();
+    const FieldDef* f = def_.field(name);
+    if (!f)
+        throw CorvaneError(QStringLiteral("Table %1 has no field %2").arg(filePath(), name));
+    if (state_ == State::Browse)
+        throw CorvaneError(QStringLiteral("Cannot set field %1 of table %2: the table is not in insert or edit mode")
+                               .arg(name, filePath()));
+    QVariant v = value;
+    if (f->type == FieldType::String && f->size > 0 && v.typeId() == QMetaType::QByteArray) {
+        // A string field holds at most its size in bytes; the cut never splits
+        // a UTF-8 sequence.
+        v = QByteArray::fromStdString(utf8Prefix(v.toByteArray().toStdString(), std::size_t(f->size)));
+    }
+    buffer_[f->name] = v;
+}
+
+void Table::post()
+{
+    requireOpen();
+    if (state_ == State::Browse)
+        return;
+    QStringList cols;
+    QStringList marks;
+    QVariantList args;
+    for (const auto& [name, value] : buffer_) {
+        cols << quoted(name);
+        marks << QStringLiteral("?");
+        args << value;
+    }
+    QString sql;
+    if (state_ == State::Insert) {
+        sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(def_.sqlName))
+                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(quoted(def_.sqlName), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    } else {
+        if (cols.isEmpty()) {
+            state_ = State::Browse;
+            return;
+        }
+        QStringList sets;
+        for (const QString& c : cols)
+            sets << c + QStringLiteral("=?");
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(quoted(def_.sqlName), sets.join(QLatin1Char(',')));
+        args << QVariant(qint64(rowid_));
+    }
+    Statement stmt(file_->db, sql);
+    if (stmt.prepared() != SQLITE_OK)
+        fail(QStringLiteral("write to"), stmt.prepared());
+    stmt.bindAll(args);
+    const int rc = stmt.step();
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("write to"), rc);
+    const long long row = state_ == State::Insert ? sqlite3_last_insert_rowid(file_->db) : rowid_;
+    state_ = State::Browse;
+    buffer_.clear();
+    // The posted row becomes the current row.
+    moveTo(QStringLiteral("WHERE rowid=?"), {QVariant(qint64(row))});
+}
+
+void Table::cancel()
+{
+    state_ = State::Browse;
+    buffer_.clear();
+}
+
+QVariant Table::fieldValue(const QString& name)
+{
+    requireOpen();
+    const FieldDef* f = def_.field(name);
+    if (!f)
+        throw CorvaneError(QStringLiteral("Table %1 has no field %2").arg(filePath(), name));
+    if (eof_)
+        return {};
+    Statement stmt(file_->db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(quoted(f->name), quoted(def_.sqlName)));
+    if (stmt.prepared() != SQLITE_OK)
+        fail(QStringLiteral("read"), stmt.prepared());
+    stmt.bind(1, QVariant(qint64(rowid_)));
+    const int rc = stmt.step();
+    if (rc == SQLITE_DONE)
+        return {}; // another cursor deleted the row
+    if (rc != SQLITE_ROW)
+        fail(QStringLiteral("read"), rc);
+    QVariant v = columnValue(stmt.get(), 0);
+    if (v.isNull())
+        return v;
+    switch (f->type) {
+    case FieldType::Date:
+        return QDate::fromString(v.toString(), Qt::ISODate);
+    case FieldType::Time:
+        return QTime::fromString(v.toString(), QStringLiteral("HH:mm:ss"));
+    default:
+        return v;
+    }
+}
+
+std::string Table::fieldString(const QString& name)
+{
+    const QVariant v = fieldValue(name);
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray().toStdString();
+    return v.toString().toStdString();
+}
+
+long long Table::fieldInt(const QString& name)
+{
+    return fieldValue(name).toLongLong();
+}
+
+void Table::deleteRecord()
+{
+    requireOpen();
+    if (eof_)
+        throw CorvaneError(QStringLiteral("Cannot delete from table %1: there is no current row").arg(filePath()));
+    const long long doomed = rowid_;
+    const QVariantList doomedKey = key_;
+    Statement stmt(file_->db, QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quoted(def_.sqlName)));
+    if (stmt.prepared() != SQLITE_OK)
+        fail(QStringLiteral("delete from"), stmt.prepared());
+    stmt.bind(1, QVariant(qint64(doomed)));
+    const int rc = stmt.step();
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("delete from"), rc);
+    // The row after the deleted one becomes current.
+    key_ = doomedKey;
+    rowid_ = doomed;
+    next();
+}
+
+void Table::setActiveIndex(const QString& indexName)
+{
+    requireClosed("change the index of");
+    if (!def_.index(indexName))
+        throw CorvaneError(QStringLiteral("Table %1 has no index %2").arg(filePath(), indexName));
+    index_ = indexName;
+}
+
+void Table::setExclusive(bool exclusive)
+{
+    requireClosed("change the access mode of");
+    exclusive_ = exclusive;
+}
+
+void Table::empty()
+{
+    const bool wasOpen = isOpen();
+    if (!wasOpen)
+        open();
+    bool tookExclusive = false;
+    try {
+        if (!exclusive_) {
+            lockExclusive(*file_);
+            tookExclusive = true;
+        }
+        Statement del(file_->db, QStringLiteral("DELETE FROM %1").arg(quoted(def_.sqlName)));
+        int rc = del.prepared() == SQLITE_OK ? del.step() : del.prepared();
+        if (rc != SQLITE_DONE)
+            fail(QStringLiteral("empty"), rc);
+    } catch (...) {
+        if (tookExclusive)
+            unlockExclusive(*file_);
+        if (!wasOpen)
+            close();
+        throw;
+    }
+    if (tookExclusive)
+        unlockExclusive(*file_);
+    eof_ = true;
+    if (!wasOpen)
+        close();
+}
+
+void Table::repair()
+{
+    requireClosed("repair");
+    const bool wasExclusive = exclusive_;
+    exclusive_ = true;
+    try {
+        open();
+    } catch (...) {
+        exclusive_ = wasExclusive;
+        throw;
+    }
+    try {
+        {
+            Statement check(file_->db, QStringLiteral("PRAGMA integrity_check(1)"));
+            const int rc = check.prepared() == SQLITE_OK ? check.step() : check.prepared();
+            if (rc != SQLITE_ROW)
+                fail(QStringLiteral("check"), rc);
+            const QString verdict = columnValue(check.get(), 0).toString();
+            if (verdict != QLatin1String("ok"))
+                throw CorvaneError(damagedText(filePath(), verdict));
+        }
+        const int rc = sqlite3_exec(file_->db, "VACUUM", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            fail(QStringLiteral("compact"), rc);
+    } catch (...) {
+        close();
+        exclusive_ = wasExclusive;
+        throw;
+    }
+    close();
+    exclusive_ = wasExclusive;
+}
+
+void Table::create(const QString& folder, const TableDef& def)
+{
+    const QString path = QDir(folder).filePath(def.fileName);
+    const QString temp = path + QStringLiteral(".new");
+    QFile::remove(temp);
+    sqlite3* db = nullptr;
+    const QByteArray name = QFile::encodeName(temp);
+    int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    QStringList ddl;
+    QStringList columns;
+    for (const FieldDef& f : def.fields) {
+        bool indexed = false;
+        for (const IndexDef& i : def.indexes)
+            indexed = indexed || i.fields.contains(f.name, Qt::CaseInsensitive);
+        columns << columnSql(f, indexed);
+    }
+    ddl << QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(def.sqlName), columns.join(QLatin1Char(',')));
+    for (const IndexDef& i : def.indexes) {
+        if (i.fields.size() == 1 && def.field(i.fields.front())->type == FieldType::AutoInc)
+            continue; // the rowid is that index
+        QStringList cols;
+        for (const QString& f : i.fields)
+            cols << quoted(f);
+        const QString indexName = def.sqlName + QLatin1Char('_') + (i.name.isEmpty() ? QStringLiteral("primary") : i.name);
+        ddl << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                   .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), quoted(indexName), quoted(def.sqlName),
+                        cols.join(QLatin1Char(',')));
+    }
+    for (const QString& statement : ddl) {
+        if (rc != SQLITE_OK)
+            break;
+        rc = sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr);
+    }
+    const QString detail = sqliteMessage(db, rc);
+    sqlite3_close_v2(db);
+    if (rc != SQLITE_OK) {
+        QFile::remove(temp);
+        throw CorvaneError(QStringLiteral("Cannot create table %1: %2").arg(path, detail));
+    }
+    if (::rename(name.constData(), QFile::encodeName(path).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(temp);
+        throw CorvaneError(QStringLiteral("Cannot create table %1: %2").arg(path, reason));
+    }
+}
+
+} // namespace corvane

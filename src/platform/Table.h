@@ -1,0 +1,113 @@
+#pragma once
+
+#include "platform/TableDef.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace corvane {
+
+struct TableFile;
+
+// A cursor on one table file of the repository. Each window keeps cursors of
+// its own; every cursor re-reads the file, so it sees what other cursors
+// posted. Every failure throws a CorvaneError naming the table file.
+//
+// Within one process all cursors on a file share one database connection and
+// one lock descriptor (flock on "<file>.lock"): another program holding the
+// table shared makes exclusive use fail at once, while this program's own
+// cursors never block each other.
+class Table {
+public:
+    explicit Table(const TableDef& def);
+    Table(const TableDef& def, const QString& fileName);
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    const TableDef& definition() const { return def_; }
+    QString fileName() const { return fileName_; }
+
+    // The folder in which the file is opened; empty means the current directory.
+    void setFolder(const QString& folder);
+    QString folder() const { return folder_; }
+    // The file's full path as it resolves now (case-insensitively), or the
+    // path it would take when created.
+    QString filePath() const;
+
+    void open();   // opening an open table does nothing; the first row becomes current
+    void close();  // closing a closed table does nothing
+    bool isOpen() const { return file_ != nullptr; }
+
+    void first();
+    void next();
+    bool eof() const;
+    long long recordCount();
+
+    // Finds the first row whose first field of the active index equals key.
+    bool findKey(const QVariant& key);
+    bool findKey(const std::string& key) { return findKey(QVariant(QByteArray::fromStdString(key))); }
+
+    void insert();
+    void edit();
+    void setField(const QString& name, const QVariant& value);
+    void setField(const QString& name, const std::string& value)
+    {
+        setField(name, QVariant(QByteArray::fromStdString(value)));
+    }
+    void setField(const QString& name, const char* value) { setField(name, std::string(value)); }
+    void post();
+    void cancel();
+
+    QVariant fieldValue(const QString& name);
+    std::string fieldString(const QString& name);
+    long long fieldInt(const QString& name);
+
+    void deleteRecord(); // the next row becomes current
+
+    void setActiveIndex(const QString& indexName); // empty: the primary index
+    QString activeIndex() const { return index_; }
+    void setExclusive(bool exclusive);
+    bool exclusive() const { return exclusive_; }
+
+    void empty();   // removes every row, with exclusive access
+    void repair();  // checks and compacts the closed table, with exclusive access
+
+    // Creates an empty table file in folder under the definition's file name.
+    static void create(const QString& folder, const TableDef& def);
+    // The path of the file named fileName in folder, matched without regard to
+    // case (an exact match first); empty when there is none.
+    static QString resolve(const QString& folder, const QString& fileName);
+
+private:
+    enum class State { Browse, Insert, Edit };
+
+    QString folderOrCurrent() const;
+    const IndexDef& index() const;
+    QString orderBy() const;
+    void requireOpen() const;
+    void requireClosed(const char* what) const;
+    bool moveTo(const QString& where, const QVariantList& args);
+    void loadPosition(void* stmt);
+    [[noreturn]] void fail(const QString& what, int rc) const;
+
+    TableDef def_;
+    QString fileName_;
+    QString folder_;
+    QString index_;
+    bool exclusive_ = false;
+    std::shared_ptr<TableFile> file_;
+
+    bool eof_ = true;
+    long long rowid_ = 0;
+    QVariantList key_;
+
+    State state_ = State::Browse;
+    std::map<QString, QVariant> buffer_;
+};
+
+} // namespace corvane

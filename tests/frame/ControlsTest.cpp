@@ -1,0 +1,115 @@
+#include "frame/Controls.h"
+#include "frame/Form.h"
+#include "frame/AppContext.h"
+#include "support/FakeDialogs.h"
+#include "support/TempRepository.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+
+namespace {
+
+TEST(Controls, CodeSideSettersRunTheirHandlerOnlyOnAChange)
+{
+    int clicks = 0;
+    CheckBox box(QStringLiteral("box"));
+    box.onClick = [&] { ++clicks; };
+    box.setCheckedByCode(false);
+    EXPECT_EQ(clicks, 0) << "already unchecked";
+    box.setCheckedByCode(true);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(box.isChecked());
+    box.setCheckedByCode(true);
+    EXPECT_EQ(clicks, 1);
+
+    int changes = 0;
+    LineEdit field(QStringLiteral("0"));
+    field.onChange = [&] { ++changes; };
+    field.setTextByCode(QStringLiteral("0"));
+    EXPECT_EQ(changes, 0);
+    field.setTextByCode(QStringLiteral("1"));
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(Controls, AnErrorInTheSideEffectReachesTheCodeThatSetTheControl)
+{
+    CheckBox box(QStringLiteral("box"));
+    box.onClick = [] { throw std::runtime_error("handler failed"); };
+    EXPECT_THROW(box.setCheckedByCode(true), std::runtime_error);
+    EXPECT_TRUE(box.isChecked()) << "steps already done stay done";
+}
+
+TEST(Controls, AUsersClickRunsTheHandlerThroughTheGuard)
+{
+    int clicks = 0;
+    CheckBox box(QStringLiteral("box"));
+    box.resize(100, 20);
+    box.onClick = [&] { ++clicks; };
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, 10));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(box.isChecked());
+}
+
+TEST(Controls, MemoLinesTellNoLinesFromOneEmptyLine)
+{
+    EXPECT_EQ(Memo::splitLines(QString()), QStringList());
+    EXPECT_EQ(Memo::splitLines(QStringLiteral("\n")), QStringList{QString()});
+    EXPECT_EQ(Memo::splitLines(QStringLiteral("a\nb")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(Memo::splitLines(QStringLiteral("a\r\nb\r\n")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(Memo::joinLines({QString(), QStringLiteral("x")}), QStringLiteral("\nx\n"));
+
+    Memo memo;
+    int changes = 0;
+    memo.onChange = [&] { ++changes; };
+    memo.setLinesByCode({QString(), QStringLiteral("entry")});
+    memo.setLinesByCode({QString(), QStringLiteral("entry")});
+    EXPECT_EQ(changes, 2) << "replacing the lines runs the change handler every time";
+    EXPECT_EQ(memo.lines(), (QStringList{QString(), QStringLiteral("entry")}));
+}
+
+// Counts its activations.
+class CountingForm : public Form {
+public:
+    using Form::Form;
+    void FormActivate(QObject*) override { ++activations; }
+    int activations = 0;
+};
+
+TEST(Activation, FromAnotherWindowOfTheProgramButNotFromAMessageBox)
+{
+    test::TempRepository repo;
+    test::FakeDialogs dialogs;
+    test::FakeClock clock;
+    AppContext context{dialogs, clock, repo.paths()};
+    ActivationTracker tracker;
+    QWidget stranger;
+    CountingForm main(context);
+    CountingForm monitor(context);
+    QMessageBox box;
+
+    auto activate = [&](QWidget* w) {
+        QEvent activateEvent(QEvent::WindowActivate);
+        tracker.eventFilter(w, &activateEvent);
+    };
+    activate(&main);
+    EXPECT_EQ(main.activations, 1) << "the first activation at start";
+    activate(&main);
+    EXPECT_EQ(main.activations, 1) << "coming back from another program";
+    activate(&monitor);
+    activate(&main);
+    EXPECT_EQ(monitor.activations, 1);
+    EXPECT_EQ(main.activations, 2) << "coming back from the monitor";
+    activate(&box);
+    activate(&main);
+    EXPECT_EQ(main.activations, 2) << "coming back from a message box is no activation";
+    activate(&stranger);
+    activate(&main);
+    EXPECT_EQ(main.activations, 2) << "nor from a dialog that is not one of the windows";
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+#include "frame/Repository.h"
+#include "frame/TableOps.h"
+#include "frame/Tables.h"
+#include "platform/Table.h"
+#include "support/TempRepository.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using corvane::test::TempRepository;
+
+namespace {
+
+class TableOpsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        repo = std::make_unique<TempRepository>();
+        repo->createTables();
+    }
+    std::unique_ptr<TempRepository> repo;
+};
+
+TEST_F(TableOpsTest, AddIfAbsentAddsOncePerKey)
+{
+    Table urls(tables::url());
+    EXPECT_TRUE(AddIfAbsent(urls, "http://example.org", {{QStringLiteral("url"), QByteArray("http://example.org")}}));
+    EXPECT_TRUE(urls.isOpen()) << "a closed table is opened";
+    EXPECT_FALSE(AddIfAbsent(urls, "http://example.org", {{QStringLiteral("url"), QByteArray("http://example.org")}}));
+    EXPECT_EQ(urls.recordCount(), 1);
+
+    // Clips.DAT keeps the first page of an address: a later page adds nothing.
+    Table clips(tables::clips());
+    AddIfAbsent(clips, "http://example.org", {{QStringLiteral("url"), QByteArray("http://example.org")}, {QStringLiteral("id"), 1}});
+    AddIfAbsent(clips, "http://example.org", {{QStringLiteral("url"), QByteArray("http://example.org")}, {QStringLiteral("id"), 2}});
+    clips.first();
+    EXPECT_EQ(clips.recordCount(), 1);
+    EXPECT_EQ(clips.fieldInt(QStringLiteral("id")), 1);
+}
+
+TEST_F(TableOpsTest, ASnapshotEntryIsStoredOnceByItsFirst240Bytes)
+{
+    Table snaps(tables::snapShots());
+    const std::string entry = "example[1].htm *10:00:00,01/02/2026";
+    EXPECT_TRUE(StoreSnapshotEntry(snaps, entry));
+    EXPECT_FALSE(StoreSnapshotEntry(snaps, entry)) << "the same entry twice is stored once";
+    EXPECT_FALSE(snaps.isOpen());
+    EXPECT_EQ(snaps.activeIndex(), QString()) << "back on the primary index";
+
+    const std::string longEntry = "example[2].htm *10:00:00,01/02/2026 (" + std::string(300, 'x') + ")";
+    EXPECT_TRUE(StoreSnapshotEntry(snaps, longEntry));
+    EXPECT_FALSE(StoreSnapshotEntry(snaps, longEntry.substr(0, 240) + "different tail"));
+
+    Table history(tables::snapShots());
+    history.open();
+    std::vector<std::string> rows;
+    for (history.first(); !history.eof(); history.next())
+        rows.push_back(history.fieldString(QStringLiteral("SnapShot")));
+    EXPECT_EQ(rows, (std::vector<std::string>{entry, longEntry.substr(0, 240)}));
+}
+
+TEST_F(TableOpsTest, PageTextIsReplacedOnlyWhenTheRuleSaysChanged)
+{
+    Table follow(tables::followClips());
+    auto sameLengthIsUnchanged = [](const std::string& text) {
+        return [text](const std::string& old) { return old.size() != text.size(); };
+    };
+    EXPECT_EQ(StorePageText(follow, "u", "first text", sameLengthIsUnchanged("first text")), "");
+    EXPECT_EQ(StorePageText(follow, "u", "other text", sameLengthIsUnchanged("other text")), "first text");
+    ASSERT_TRUE(follow.findKey(std::string("u")));
+    EXPECT_EQ(follow.fieldString(QStringLiteral("contents")), "first text") << "same length: kept";
+    EXPECT_EQ(StorePageText(follow, "u", "longer text now", sameLengthIsUnchanged("longer text now")), "first text");
+    ASSERT_TRUE(follow.findKey(std::string("u")));
+    EXPECT_EQ(follow.fieldString(QStringLiteral("contents")), "longer text now");
+    EXPECT_EQ(follow.recordCount(), 1);
+}
+
+TEST_F(TableOpsTest, DeleteAllAndEmptyLeaveNoRow)
+{
+    Table snaps(tables::snapShots());
+    for (int i = 0; i < 5; ++i)
+        StoreSnapshotEntry(snaps, "e" + std::to_string(i));
+    Table history(tables::snapShots());
+    DeleteAllRows(history);
+    EXPECT_EQ(history.recordCount(), 0);
+
+    Table urls(tables::url());
+    Table otherCursor(tables::url());
+    otherCursor.open();
+    AddIfAbsent(urls, "a", {{QStringLiteral("url"), QByteArray("a")}});
+    EmptyTable(urls, true);
+    EXPECT_TRUE(urls.isOpen());
+    EXPECT_FALSE(urls.exclusive());
+    EXPECT_EQ(otherCursor.recordCount(), 0);
+    EmptyTable(urls, false);
+    EXPECT_FALSE(urls.isOpen());
+}
+
+} // namespace

@@ -1,0 +1,392 @@
+#include "frame/Tables.h"
+#include "platform/Error.h"
+#include "platform/Table.h"
+#include "support/TempRepository.h"
+
+#include <QDate>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTime>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace corvane;
+using corvane::test::TempRepository;
+
+namespace {
+
+class TableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        repo = std::make_unique<TempRepository>();
+        repo->createTables();
+    }
+
+    static void addUrl(Table& t, const std::string& url)
+    {
+        t.insert();
+        t.setField(QStringLiteral("url"), url);
+        t.post();
+    }
+
+    static std::vector<std::string> walk(Table& t, const QString& field = QStringLiteral("url"))
+    {
+        std::vector<std::string> rows;
+        for (t.first(); !t.eof(); t.next())
+            rows.push_back(t.fieldString(field));
+        return rows;
+    }
+
+    // Another program holding the table's lock, as a running Corvane or repair
+    // tool does: flock(1) on the lock file beside the table.
+    QProcess* holdLock(const QString& tableFile, bool exclusive)
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("flock")).isEmpty())
+            return nullptr;
+        auto* p = new QProcess;
+        const QString lock = repo->file(tableFile) + QStringLiteral(".lock");
+        // --close: only flock itself holds the lock, so killing it lets go.
+        p->start(QStringLiteral("flock"),
+                 {QStringLiteral("--close"), exclusive ? QStringLiteral("-x") : QStringLiteral("-s"), lock,
+                  QStringLiteral("-c"), QStringLiteral("echo held; exec sleep 30")});
+        p->waitForReadyRead(10000);
+        holders.emplace_back(p);
+        return p;
+    }
+
+    void TearDown() override
+    {
+        for (auto& p : holders) {
+            p->kill();
+            p->waitForFinished();
+        }
+        holders.clear();
+        repo.reset();
+    }
+
+    std::unique_ptr<TempRepository> repo;
+    std::vector<std::unique_ptr<QProcess>> holders;
+};
+
+TEST_F(TableTest, WalksRowsInPrimaryOrderWhateverTheInsertOrder)
+{
+    Table t(tables::url());
+    t.open();
+    EXPECT_TRUE(t.eof()) << "an empty table is at its end at once";
+    for (const char* url : {"http://b.example.org", "HTTP://Z.example.org", "http://a.example.org"})
+        addUrl(t, url);
+    EXPECT_EQ(t.recordCount(), 3);
+    // Bytes compare exactly: capitals sort before small letters.
+    EXPECT_EQ(walk(t), (std::vector<std::string>{"HTTP://Z.example.org", "http://a.example.org",
+                                                 "http://b.example.org"}));
+}
+
+TEST_F(TableTest, OpenPutsTheFirstRowCurrentAndOpenCloseTwiceAreHarmless)
+{
+    Table t(tables::url());
+    t.open();
+    addUrl(t, "http://b.example.org");
+    addUrl(t, "http://a.example.org");
+    t.close();
+    t.close();
+    t.open();
+    t.open();
+    ASSERT_FALSE(t.eof());
+    EXPECT_EQ(t.fieldString(QStringLiteral("URL")), "http://a.example.org") << "field names ignore case";
+}
+
+TEST_F(TableTest, FindKeyComparesBytesExactly)
+{
+    Table t(tables::url());
+    t.open();
+    addUrl(t, "http://example.org/Page");
+    addUrl(t, "http://example.org/page");
+    EXPECT_TRUE(t.findKey(std::string("http://example.org/page")));
+    EXPECT_EQ(t.fieldString(QStringLiteral("url")), "http://example.org/page");
+    EXPECT_TRUE(t.findKey(std::string("http://example.org/Page")));
+    EXPECT_EQ(t.fieldString(QStringLiteral("url")), "http://example.org/Page");
+    EXPECT_FALSE(t.findKey(std::string("http://example.org/PAGE")));
+}
+
+TEST_F(TableTest, TwoCursorsSeeEachOthersPosts)
+{
+    Table a(tables::url());
+    Table b(tables::url());
+    a.open();
+    b.open();
+    addUrl(a, "http://one.example.org");
+    EXPECT_EQ(b.recordCount(), 1);
+    EXPECT_TRUE(b.findKey(std::string("http://one.example.org")));
+    addUrl(b, "http://two.example.org");
+    EXPECT_EQ(walk(a).size(), 2u);
+    // An edit through one cursor shows through the other.
+    ASSERT_TRUE(a.findKey(std::string("http://two.example.org")));
+    a.edit();
+    a.setField(QStringLiteral("url"), std::string("http://three.example.org"));
+    a.post();
+    EXPECT_EQ(walk(b), (std::vector<std::string>{"http://one.example.org", "http://three.example.org"}));
+}
+
+TEST_F(TableTest, DeleteMakesTheNextRowCurrentAndEndsAtTheLast)
+{
+    Table t(tables::url());
+    t.open();
+    for (const char* url : {"a", "b", "c"})
+        addUrl(t, url);
+    ASSERT_TRUE(t.findKey(std::string("b")));
+    t.deleteRecord();
+    ASSERT_FALSE(t.eof());
+    EXPECT_EQ(t.fieldString(QStringLiteral("url")), "c");
+    t.deleteRecord();
+    EXPECT_TRUE(t.eof()) << "deleting the last row leaves the table at its end";
+    EXPECT_EQ(walk(t), (std::vector<std::string>{"a"}));
+    // Deleting every row from the first, as the utilities window does.
+    addUrl(t, "d");
+    t.first();
+    while (!t.eof())
+        t.deleteRecord();
+    EXPECT_EQ(t.recordCount(), 0);
+}
+
+TEST_F(TableTest, UniqueKeyRefusesADuplicateNamingTheFile)
+{
+    Table t(tables::url());
+    t.open();
+    addUrl(t, "http://example.org");
+    try {
+        addUrl(t, "http://example.org");
+        FAIL() << "a second row with the same address was posted";
+    } catch (const CorvaneError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("URL.DAT"))) << e.what();
+    }
+    EXPECT_EQ(t.recordCount(), 1);
+}
+
+TEST_F(TableTest, SnapShotsKeepStoringOrderAndCutEntriesAt240Bytes)
+{
+    Table t(tables::snapShots());
+    t.open();
+    const std::string longEntry = "example[1].htm *10:00:00,01/02/2026 (" + std::string(300, 'w') + ")";
+    for (const std::string& entry : {std::string("zeta[2].htm *x"), longEntry, std::string("alpha[3].htm *y")}) {
+        t.insert();
+        t.setField(QStringLiteral("SnapShot"), entry);
+        t.post();
+    }
+    const auto rows = walk(t, QStringLiteral("SnapShot"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "zeta[2].htm *x");
+    EXPECT_EQ(rows[1], longEntry.substr(0, 240));
+    EXPECT_EQ(rows[2], "alpha[3].htm *y");
+    t.first();
+    const long long firstInstance = t.fieldInt(QStringLiteral("Instance"));
+    t.next();
+    EXPECT_GT(t.fieldInt(QStringLiteral("Instance")), firstInstance);
+
+    t.close();
+    t.setActiveIndex(tables::SnapShotIndex);
+    t.open();
+    EXPECT_EQ(walk(t, QStringLiteral("SnapShot")).front(), "alpha[3].htm *y") << "xSnapShot orders by entry";
+    EXPECT_TRUE(t.findKey(longEntry.substr(0, 240)));
+    EXPECT_THROW(t.setActiveIndex(QString()), CorvaneError) << "the index changes only while closed";
+}
+
+TEST_F(TableTest, ClipsKeepsDateTimeAndNumbers)
+{
+    Table t(tables::clips());
+    t.open();
+    t.insert();
+    t.setField(QStringLiteral("url"), std::string("http://www.example.com/"));
+    t.setField(QStringLiteral("id"), 2147483647);
+    t.setField(QStringLiteral("date"), QDate(2026, 12, 11));
+    t.setField(QStringLiteral("time"), QTime(23, 59, 58));
+    t.setField(QStringLiteral("clipfile"), std::string("/home/u/Corvane/ClipDocs/example[7].htm"));
+    t.post();
+    t.close();
+    t.open();
+    EXPECT_EQ(t.fieldInt(QStringLiteral("id")), 2147483647);
+    EXPECT_EQ(t.fieldValue(QStringLiteral("date")).toDate(), QDate(2026, 12, 11));
+    EXPECT_EQ(t.fieldValue(QStringLiteral("time")).toTime(), QTime(23, 59, 58));
+    EXPECT_EQ(t.fieldString(QStringLiteral("clipfile")), "/home/u/Corvane/ClipDocs/example[7].htm");
+}
+
+TEST_F(TableTest, MemoKeepsEveryByte)
+{
+    Table t(tables::followClips());
+    t.open();
+    std::string bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += char(i);
+    bytes += std::string(1 << 20, 'x');
+    t.insert();
+    t.setField(QStringLiteral("url"), std::string("http://example.org"));
+    t.setField(QStringLiteral("contents"), bytes);
+    t.post();
+    Table other(tables::followClips());
+    other.open();
+    ASSERT_TRUE(other.findKey(std::string("http://example.org")));
+    EXPECT_EQ(other.fieldString(QStringLiteral("contents")), bytes);
+}
+
+TEST_F(TableTest, FileNamesResolveWithoutRegardToCase)
+{
+    Table t(tables::clips(), QStringLiteral("clips.dat"));
+    t.open();
+    EXPECT_TRUE(t.filePath().endsWith(QStringLiteral("/Clips.DAT")));
+    EXPECT_FALSE(QFile::exists(repo->file(QStringLiteral("clips.dat"))) && !QFile::exists(repo->file(QStringLiteral("Clips.DAT"))));
+}
+
+TEST_F(TableTest, MissingDamagedAndForeignFilesFailNamingTheFile)
+{
+    QFile::remove(repo->file(QStringLiteral("URL.DAT")));
+    Table missing(tables::url());
+    try {
+        missing.open();
+        FAIL();
+    } catch (const CorvaneError& e) {
+        EXPECT_TRUE(e.message().contains(repo->file(QStringLiteral("URL.DAT")))) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("does not exist"))) << e.what();
+    }
+    EXPECT_FALSE(QFile::exists(repo->file(QStringLiteral("URL.DAT")))) << "opening never creates a table";
+
+    // A table with rows, then damaged in several ways.
+    {
+        Table t(tables::followClips());
+        t.open();
+        for (int i = 0; i < 200; ++i) {
+            t.insert();
+            t.setField(QStringLiteral("url"), "http://example.org/" + std::to_string(i));
+            t.setField(QStringLiteral("contents"), std::string(2000, char('a' + i % 26)));
+            t.post();
+        }
+    }
+    const QString path = repo->file(QStringLiteral("FollowClips.DAT"));
+    const QByteArray sound = test::readFile(path);
+    struct Damage {
+        const char* name;
+        QByteArray bytes;
+    };
+    QByteArray garbageHeader = sound;
+    garbageHeader.replace(0, 100, QByteArray(100, '\xA5'));
+    QByteArray garbageMiddle = sound;
+    garbageMiddle.replace(sound.size() / 2, 4096, QByteArray(4096, '\x5A'));
+    const std::vector<Damage> damages = {
+        {"truncated", sound.left(sound.size() / 3)},
+        {"garbage header", garbageHeader},
+        {"garbage page in the middle", garbageMiddle},
+        {"not a database", QByteArray("hello, this is a text file\r\n")},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        test::writeFile(path, d.bytes);
+        Table t(tables::followClips());
+        try {
+            t.open();
+            FAIL() << "a damaged table opened";
+        } catch (const CorvaneError& e) {
+            EXPECT_TRUE(e.message().contains(path)) << e.what();
+        }
+        EXPECT_FALSE(t.isOpen());
+        EXPECT_EQ(test::readFile(path), d.bytes) << "the damaged file is left as it was";
+    }
+
+    // A sound database without the expected table is no Corvane table.
+    test::writeFile(path, sound);
+    Table wrongKind(tables::url(), QStringLiteral("FollowClips.DAT"));
+    EXPECT_THROW(wrongKind.open(), CorvaneError);
+}
+
+TEST_F(TableTest, EmptyNeedsNoMoreThanThisProgramsOwnCursors)
+{
+    Table reader(tables::url());
+    reader.open();
+    addUrl(reader, "http://a.example.org");
+    addUrl(reader, "http://b.example.org");
+
+    Table emptier(tables::url());
+    emptier.setExclusive(true);
+    emptier.empty();
+    emptier.setExclusive(false);
+    EXPECT_EQ(reader.recordCount(), 0) << "the other cursor of this program sees the empty table";
+    addUrl(reader, "http://c.example.org");
+    EXPECT_EQ(walk(reader), (std::vector<std::string>{"http://c.example.org"}));
+    EXPECT_THROW(reader.setExclusive(true), CorvaneError) << "exclusive switches only while closed";
+}
+
+TEST_F(TableTest, AnotherProgramHoldingTheTableRefusesExclusiveUseAtOnce)
+{
+    QProcess* holder = holdLock(QStringLiteral("URL.DAT"), false);
+    if (!holder)
+        GTEST_SKIP() << "flock(1) is not installed";
+
+    Table shared(tables::url());
+    EXPECT_NO_THROW(shared.open()) << "shared use goes along with another program's";
+    addUrl(shared, "http://kept.example.org");
+
+    Table exclusive(tables::url());
+    exclusive.setExclusive(true);
+    try {
+        exclusive.open();
+        FAIL() << "exclusive use while another program holds the table";
+    } catch (const CorvaneError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("URL.DAT"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("another program"))) << e.what();
+    }
+    EXPECT_THROW(exclusive.empty(), CorvaneError);
+    Table repairing(tables::url());
+    EXPECT_THROW(repairing.repair(), CorvaneError);
+
+    // The refused conversion must not have cost this program its shared lock:
+    // its cursor still works, and the rows are all there.
+    EXPECT_EQ(shared.recordCount(), 1);
+    addUrl(shared, "http://later.example.org");
+    EXPECT_EQ(shared.recordCount(), 2);
+}
+
+TEST_F(TableTest, ATableHeldExclusivelyElsewhereCannotBeOpened)
+{
+    QProcess* holder = holdLock(QStringLiteral("Clips.DAT"), true);
+    if (!holder)
+        GTEST_SKIP() << "flock(1) is not installed";
+    Table t(tables::clips());
+    try {
+        t.open();
+        FAIL();
+    } catch (const CorvaneError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Clips.DAT"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("in use by another program"))) << e.what();
+    }
+    holder->kill();
+    holder->waitForFinished();
+    EXPECT_NO_THROW(t.open()) << "the table opens once the other program let go";
+}
+
+TEST_F(TableTest, RepairCompactsASoundTableKeepingEveryRow)
+{
+    {
+        Table t(tables::followClips());
+        t.open();
+        for (int i = 0; i < 100; ++i) {
+            t.insert();
+            t.setField(QStringLiteral("url"), "u" + std::to_string(i));
+            t.setField(QStringLiteral("contents"), std::string(4000, 'x'));
+            t.post();
+        }
+        t.first();
+        for (int i = 0; i < 90; ++i)
+            t.deleteRecord();
+    }
+    const qint64 before = QFile(repo->file(QStringLiteral("FollowClips.DAT"))).size();
+    Table t(tables::followClips(), QStringLiteral("followclips.dat"));
+    t.repair();
+    EXPECT_LT(QFile(repo->file(QStringLiteral("FollowClips.DAT"))).size(), before);
+    t.open();
+    EXPECT_EQ(t.recordCount(), 10);
+    EXPECT_THROW(t.repair(), CorvaneError) << "repair works on a closed table only";
+}
+
+} // namespace

@@ -1,0 +1,33 @@
+#include "support/FakeDialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane::test {
+
+bool FakeDialogs::askYesNo(const QString& text, bool)
+{
+    questions << text;
+    if (answers.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return false;
+    }
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+QStringList FakeDialogs::takeMessages()
+{
+    QStringList taken;
+    taken.swap(messages);
+    return taken;
+}
+
+QStringList FakeDialogs::takeErrors()
+{
+    QStringList taken;
+    taken.swap(errors);
+    return taken;
+}
+
+} // namespace corvane::test

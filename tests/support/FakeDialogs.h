@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+
+#include <QStringList>
+
+#include <deque>
+
+namespace corvane::test {
+
+// Records every message instead of showing it and answers questions from a
+// script. A question with no scripted answer fails the test.
+class FakeDialogs : public Dialogs {
+public:
+    void showMessage(const QString& text) override { messages << text; }
+    void showError(const QString& text) override { errors << text; }
+    bool askYesNo(const QString& text, bool defaultYes) override;
+    void beep() override { ++beeps; }
+    bool isShowing() const override { return false; }
+
+    // Returns and forgets what was shown so far.
+    QStringList takeMessages();
+    QStringList takeErrors();
+
+    QStringList messages;
+    QStringList errors;
+    QStringList questions;
+    std::deque<bool> answers;
+    int beeps = 0;
+};
+
+// A fixed moment with fixed formats: "HH:mm:ss" and "dd/MM/yyyy".
+class FakeClock : public Clock {
+public:
+    QDateTime now() const override { return moment; }
+    QString longTimeText(const QTime& t) const override { return t.toString(QStringLiteral("HH:mm:ss")); }
+    QString shortDateText(const QDate& d) const override { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+    QDateTime moment{QDate(2026, 3, 14), QTime(9, 26, 53)};
+};
+
+} // namespace corvane::test

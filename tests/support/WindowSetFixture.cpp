@@ -1,0 +1,43 @@
+#include "support/WindowSetFixture.h"
+
+#include "frame/Program.h"
+#include "platform/Guard.h"
+
+#include <QDir>
+
+namespace corvane::test {
+
+void WindowSetFixture::SetUp()
+{
+    repo = std::make_unique<TempRepository>();
+    repo->createTables();
+    StartDir = QDir::currentPath();
+    TagWords.clear();
+    context.emplace(AppContext{dialogs, clock, repo->paths()});
+    setErrorReporter([this](const QString& text) { dialogs.showError(text); });
+    if (createOnSetUp)
+        createWindows();
+}
+
+void WindowSetFixture::TearDown()
+{
+    destroyWindows();
+    setErrorReporter({});
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << "messages nobody expected: "
+                                            << dialogs.messages.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << "errors nobody expected: "
+                                          << dialogs.errors.join(QStringLiteral(" | ")).toStdString();
+    repo.reset();
+}
+
+void WindowSetFixture::createWindows()
+{
+    windows = std::make_unique<WindowSet>(*context);
+}
+
+void WindowSetFixture::destroyWindows()
+{
+    windows.reset();
+}
+
+} // namespace corvane::test

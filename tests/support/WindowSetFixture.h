@@ -1,0 +1,38 @@
+#pragma once
+
+#include "frame/AppContext.h"
+#include "frame/WindowSet.h"
+#include "support/FakeDialogs.h"
+#include "support/TempRepository.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace corvane::test {
+
+// Builds the whole window set headless in a fresh repository with fakes, as
+// the program does at start: tables created, StartDir recorded, the general
+// error report recording into the fake dialogs. Messages a test did not take
+// fail it at the end.
+class WindowSetFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Creates the windows; tests that prepare files or settings first call it
+    // themselves after setting createOnSetUp = false.
+    void createWindows();
+    // Ends the program as closing the main window does: every window destroyed.
+    void destroyWindows();
+
+    bool createOnSetUp = true;
+    std::unique_ptr<TempRepository> repo;
+    FakeDialogs dialogs;
+    FakeClock clock;
+    std::optional<AppContext> context;
+    std::unique_ptr<WindowSet> windows;
+};
+
+} // namespace corvane::test
