@@ -33,10 +33,15 @@ public:
     Table tURL;
     Table tSnapShots;
 
+    // Opening addresses, recent and kept addresses, layouts (BrowserU.cpp).
     void lblGoWebClick(QObject* Sender);
     void btnRefWideClick(QObject* Sender);
     void btnRefNarrowClick(QObject* Sender);
     void FormActivate(QObject* Sender) override;
+
+    // The grab of the shown page (BrowserGrab.cpp).
+
+    // The pick list, Find and the history (BrowserHistory.cpp).
 
 protected:
     void closeEvent(QCloseEvent* event) override;
