@@ -119,6 +119,14 @@ struct ListScan {
     std::size_t firstItem = 0;
     std::size_t itemEnd = 0;
 
+    // The scan moves the item end on when it reaches it; catch up with every such
+    // step before position i.
+    void AdvanceItemEnd(std::size_t i, ForwardFinder &nextItemEnd)
+    {
+        while (itemEnd != 0 && itemEnd < i)
+            itemEnd = nextItemEnd.NextPos(itemEnd);
+    }
+
     // The insertion rule at position i (1-based) of text.
     bool WantsMarker(std::string_view text, std::size_t i) const
     {
@@ -151,19 +159,22 @@ void AppendLineWithBreak(std::string &out, std::string_view line)
 template <typename F>
 void ForEachLine(std::string_view text, F &&f)
 {
-    std::size_t start = 0;
     const std::size_t n = text.size();
+    std::size_t nextCr = text.find('\r');
+    std::size_t nextLf = text.find('\n');
+    std::size_t start = 0;
     while (start < n) {
-        std::size_t end = start;
-        while (end < n && text[end] != '\r' && text[end] != '\n')
-            ++end;
-        f(text.substr(start, end - start));
-        if (end >= n)
+        if (nextCr < start)
+            nextCr = text.find('\r', start);
+        if (nextLf < start)
+            nextLf = text.find('\n', start);
+        const std::size_t end = std::min(nextCr, nextLf);
+        if (end == npos) {
+            f(text.substr(start));
             break;
-        if (text[end] == '\r' && end + 1 < n && text[end + 1] == '\n')
-            start = end + 2;
-        else
-            start = end + 1;
+        }
+        f(text.substr(start, end - start));
+        start = (text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ? end + 2 : end + 1;
     }
 }
 
@@ -357,33 +368,29 @@ std::string ReflowParagraphs(std::string_view text)
         }
     }
 
-    // Pass 3: join. A pending paragraph is written after an empty line that ends it.
+    // Pass 3: join. The pending paragraph is always the run of lines since the last
+    // line written; it comes out after an empty line that ends it.
     std::string out;
     out.reserve(text.size() + text.size() / 8 + 16);
-    std::string pending;
-    const auto appendLine = [](std::string &to, const FlowLine &line) {
-        to.append(line.body);
-        if (line.marked)
-            to.append("||");
+    std::size_t pendingFrom = 0;
+    const auto writePending = [&](std::size_t upTo) {
+        for (std::size_t p = pendingFrom; p < upTo; ++p) {
+            out.append(lines[p].body);
+            if (lines[p].marked)
+                out.append("||");
+        }
     };
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const FlowLine &line = lines[k];
         if (line.Empty()) {
             out.append("\r\n");
-            AppendLineWithBreak(out, pending);
-            pending.clear();
-        } else if (k + 1 == lines.size()) {
-            out.append(pending);
-            appendLine(out, line);
+            writePending(k);
             out.append("\r\n");
-            pending.clear();
-        } else if (line.FirstBars() != npos) {
-            appendLine(pending, line);
-        } else {
-            out.append(pending);
-            appendLine(out, line);
+            pendingFrom = k + 1;
+        } else if (k + 1 == lines.size() || line.FirstBars() == npos) {
+            writePending(k + 1);
             out.append("\r\n");
-            pending.clear();
+            pendingFrom = k + 1;
         }
     }
 
@@ -394,10 +401,13 @@ std::string ReflowParagraphs(std::string_view text)
 
 // ---- List markers ------------------------------------------------------------
 
-// The scan of both list routines reads "the next tag in the rest of the text" at
-// each step. The rest of the text is the source with everything already copied
-// blanked out, so a search there finds only occurrences that begin after the
-// current position; ForwardFinder answers that without re-reading the blanked part.
+// Both list routines copy the text and decide at each ">" whether a marker follows
+// it. The list and item positions they compare with are "the next tag in the rest
+// of the text", the rest being the source with everything already copied blanked
+// out: a search there finds only occurrences that begin after the current
+// position, which ForwardFinder answers without re-reading the blanked part. Those
+// positions change only where the scan passes a tag, so the scan jumps from ">"
+// to ">" and catches up with the positions it passed on the way.
 
 std::string MarkUnorderedItems(std::string_view text)
 {
@@ -415,17 +425,24 @@ std::string MarkUnorderedItems(std::string_view text)
 
     std::string out;
     out.reserve(text.size() + text.size() / 16);
-    for (std::size_t i = 1; i <= text.size(); ++i) {
-        out.push_back(text[i - 1]);
-        if (scan.WantsMarker(text, i))
+    std::size_t copied = 0;
+    for (std::size_t gt = text.find('>'); gt != npos; gt = text.find('>', gt + 1)) {
+        const std::size_t i = gt + 1;
+        scan.AdvanceItemEnd(i, nextItemEnd);
+        // A list end is passed one position after its "<"; a list without an end
+        // gets no markers, so nothing needs following once the ends run out.
+        while (scan.listEnd != 0 && scan.listEnd + 1 < i) {
+            const std::size_t at = scan.listEnd + 1;
+            scan.listEnd = nextListEnd.NextPos(at);
+            scan.listStart = nextListStart.NextPos(at);
+        }
+        if (scan.WantsMarker(text, i)) {
+            out.append(text, copied, i - copied);
             out.append("55555*555");
-        if (i == scan.itemEnd)
-            scan.itemEnd = nextItemEnd.NextPos(i);
-        if (i > scan.listEnd) {
-            scan.listEnd = nextListEnd.NextPos(i);
-            scan.listStart = nextListStart.NextPos(i);
+            copied = i;
         }
     }
+    out.append(text, copied);
     return out;
 }
 
@@ -481,30 +498,34 @@ std::string NumberOrderedItems(std::string_view text)
 
     std::string out;
     out.reserve(text.size() + text.size() / 16);
-    for (std::size_t i = 1; i <= text.size(); ++i) {
-        out.push_back(text[i - 1]);
-        if (scan.WantsMarker(text, i)) {
-            out.append(padding, 'x');
-            out.append(std::to_string(number));
-            out.append("+++");
-            ++number;
-            const std::size_t digits = DecimalDigits(number);
-            if (digits == 2)
-                padding = 4;
-            else if (digits >= 3)
-                padding = 3;
-        }
-        if (i == scan.itemEnd)
-            scan.itemEnd = nextItemEnd.NextPos(i);
-        if (i > scan.listEnd) {
-            scan.listEnd = nextListEnd.NextPos(i);
+    std::size_t copied = 0;
+    for (std::size_t gt = text.find('>'); gt != npos; gt = text.find('>', gt + 1)) {
+        const std::size_t i = gt + 1;
+        scan.AdvanceItemEnd(i, nextItemEnd);
+        while (scan.listEnd != 0 && scan.listEnd + 1 < i) {
+            const std::size_t at = scan.listEnd + 1;
+            scan.listEnd = nextListEnd.NextPos(at);
             if (scan.listEnd != 0) {
-                scan.listStart = nextListStart.NextPos(i);
-                if (const std::optional<std::int64_t> value = startValueAfter(i))
+                scan.listStart = nextListStart.NextPos(at);
+                if (const std::optional<std::int64_t> value = startValueAfter(at))
                     number = *value;
             }
         }
+        if (!scan.WantsMarker(text, i))
+            continue;
+        out.append(text, copied, i - copied);
+        copied = i;
+        out.append(padding, 'x');
+        out.append(std::to_string(number));
+        out.append("+++");
+        ++number;
+        const std::size_t digits = DecimalDigits(number);
+        if (digits == 2)
+            padding = 4;
+        else if (digits >= 3)
+            padding = 3;
     }
+    out.append(text, copied);
     return out;
 }
 
@@ -516,12 +537,17 @@ std::string MarkBlockEnds(std::string_view text)
     };
     std::string out;
     out.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        out.push_back(c);
-        if (c != '>')
-            continue;
+    std::size_t copied = 0;
+    for (std::size_t gt = text.find('>'); gt != npos; gt = text.find('>', gt + 1)) {
+        out.append(text, copied, gt + 1 - copied);
+        copied = gt + 1;
         // The first listed tag seen in the last ten characters decides; the marker
-        // goes in only when the text ends with that very tag.
+        // goes in only when the text ends with that very tag, so a ">" that ends
+        // none of them needs no look at the window.
+        const std::string_view written(out);
+        if (std::none_of(std::begin(kTags), std::end(kTags),
+                         [&](std::string_view tag) { return written.ends_with(tag); }))
+            continue;
         const std::string_view recent =
             std::string_view(out).substr(out.size() - std::min<std::size_t>(out.size(), 10));
         for (std::string_view tag : kTags) {
@@ -532,6 +558,7 @@ std::string MarkBlockEnds(std::string_view text)
             break;
         }
     }
+    out.append(text, copied);
     return out;
 }
 
@@ -567,29 +594,26 @@ std::string HtmlToText(std::string_view source)
     std::replace(text.begin(), text.end(), '\t', ' ');
     ReplaceAllInPlace(text, "&amp;", "&");
 
-    // Tags: from "<" to the next ">" inclusive; a ">" outside a tag is text.
+    // One pass for three rewrites: tags go (from "<" to the next ">" inclusive; a
+    // ">" outside a tag is text), line breaks and TABs become blanks, and a blank
+    // followed by another blank becomes "@", so that a run of six blanks or more
+    // holds "@@@@@" and ends up as a line break.
     {
-        bool outside = true;
         std::size_t kept = 0;
-        for (char c : text) {
-            if (c != '<' && outside) {
-                text[kept++] = c;
-            } else {
-                outside = (c == '>');
+        for (std::size_t read = 0; read < text.size(); ++read) {
+            char c = text[read];
+            if (c == '<') {
+                const std::size_t close = text.find('>', read + 1);
+                read = close == npos ? text.size() : close;
+                continue;
             }
+            if (c == '\r' || c == '\n' || c == '\t')
+                c = ' ';
+            if (c == ' ' && kept > 0 && text[kept - 1] == ' ')
+                text[kept - 1] = '@';
+            text[kept++] = c;
         }
         text.resize(kept);
-    }
-
-    for (char &c : text) {
-        if (c == '\r' || c == '\n' || c == '\t')
-            c = ' ';
-    }
-    // A blank followed by another blank becomes "@": a run of six blanks or more
-    // thereby holds "@@@@@" and ends up as a line break.
-    for (std::size_t k = 0; k + 1 < text.size(); ++k) {
-        if (text[k] == ' ' && text[k + 1] == ' ')
-            text[k] = '@';
     }
     ReplaceAllInPlace(text, "+++", ".  ");
     ReplaceAllInPlace(text, "@@@@@ @@@@@", "@@@@@@@@@@");
@@ -612,12 +636,35 @@ std::string HtmlToText(std::string_view source)
 
     ReplaceAllInPlace(text, "xxxxx", "   ");
     ReplaceAllInPlace(text, "55555*555", "\r\n   *  ");
-    text.erase(std::remove(text.begin(), text.end(), '@'), text.end());
-    for (char &c : text) {
-        if (c == '\r' || c == '\n')
-            c = '#';
+    // Another single pass for three rewrites: every "@" goes, every CR and LF
+    // becomes "#", and each "####" becomes a line break. A run of n "#" (after the
+    // "@" are gone) thus comes out as n / 4 line breaks and n % 4 "#", which turns
+    // the doubled line breaks back into single ones.
+    {
+        std::size_t kept = 0;
+        std::size_t hashes = 0;
+        const auto flushHashes = [&] {
+            for (; hashes >= 4; hashes -= 4) {
+                text[kept++] = '\r';
+                text[kept++] = '\n';
+            }
+            for (; hashes > 0; --hashes)
+                text[kept++] = '#';
+        };
+        for (std::size_t read = 0; read < text.size(); ++read) {
+            const char c = text[read];
+            if (c == '@')
+                continue;
+            if (c == '\r' || c == '\n' || c == '#') {
+                ++hashes;
+                continue;
+            }
+            flushHashes();
+            text[kept++] = c;
+        }
+        flushHashes();
+        text.resize(kept);
     }
-    ReplaceAllInPlace(text, "####", "\r\n");
 
     text = ReflowParagraphs(text);
 

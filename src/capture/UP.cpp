@@ -1,8 +1,56 @@
 #include "capture/UP.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace corvane {
+
+namespace {
+
+// find() with a short inline look for the first character before each call of
+// memchr: patterns whose first character comes in runs (the "@" markers, line
+// breaks) would otherwise cost a library call per candidate.
+class PatternSearch {
+public:
+    explicit PatternSearch(std::string_view pattern) : m_pattern(pattern) {}
+
+    std::size_t Find(std::string_view text, std::size_t from) const
+    {
+        const std::size_t m = m_pattern.size();
+        if (m == 0 || text.size() < m)
+            return std::string_view::npos;
+        const char first = m_pattern[0];
+        const char *data = text.data();
+        const std::size_t end = text.size() - m + 1; // candidates lie before end
+        std::size_t pos = from;
+        while (pos < end) {
+            const std::size_t nearEnd = std::min(end, pos + 16);
+            while (pos < nearEnd && data[pos] != first)
+                ++pos;
+            if (pos == nearEnd) {
+                if (pos == end)
+                    break;
+                const void *hit = std::memchr(data + pos, first, end - pos);
+                if (!hit)
+                    break;
+                pos = static_cast<std::size_t>(static_cast<const char *>(hit) - data);
+            }
+            std::size_t k = 1;
+            while (k < m && data[pos + k] == m_pattern[k])
+                ++k;
+            if (k == m)
+                return pos;
+            ++pos;
+        }
+        return std::string_view::npos;
+    }
+
+private:
+    std::string_view m_pattern;
+};
+
+} // namespace
 
 std::string ReplaceAll(std::string_view s, std::string_view oldText, std::string_view newText,
                        std::size_t &count)
@@ -51,7 +99,8 @@ std::size_t ReplaceAllInPlace(std::string &s, std::string_view oldText, std::str
     if (s.empty() || oldText.empty())
         return 0;
     const std::string_view view(s);
-    std::size_t pos = view.find(oldText);
+    const PatternSearch search(oldText);
+    std::size_t pos = search.Find(view, 0);
     if (pos == std::string_view::npos)
         return 0;
 
@@ -70,7 +119,7 @@ std::size_t ReplaceAllInPlace(std::string &s, std::string_view oldText, std::str
             write += newText.size();
             read = pos + oldText.size();
             ++occurrences;
-            pos = view.find(oldText, read);
+            pos = search.Find(view, read);
         }
         const std::size_t tail = s.size() - read;
         if (write != read)
