@@ -1,15 +1,57 @@
 #include "capture/ScrapmillU.h"
 
+#include "browser/BrowserU.h"
+#include "capture/PageFile.h"
+#include "capture/SMUtils.h"
 #include "frame/AppContext.h"
+#include "frame/Busy.h"
 #include "frame/Controls.h"
 #include "frame/Program.h"
+#include "frame/Repository.h"
+#include "frame/TableOps.h"
 #include "frame/Tables.h"
 #include "monitor/SMControlU.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Error.h"
 #include "platform/Guard.h"
+#include "platform/HttpClient.h"
 
-#include <QLabel>
+#include <QDir>
+#include <QPushButton>
+
+#include <climits>
 
 namespace corvane {
+
+namespace {
+
+// Memo1 shows at most this much of the working text: a whole page of many
+// megabytes would make the window unusable, and the capture never reads the
+// control back.
+constexpr std::size_t ShownTextBytes = 256 * 1024;
+
+// The page-source marker of an answer that is an error notice, not the page.
+constexpr std::string_view BrowserMessage = "your browser sent a message";
+
+std::vector<std::string> ToBytes(const QStringList& lines)
+{
+    std::vector<std::string> bytes;
+    bytes.reserve(static_cast<std::size_t>(lines.size()));
+    for (const QString& line : lines)
+        bytes.push_back(line.toStdString());
+    return bytes;
+}
+
+std::string TrimBlanks(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+} // namespace
 
 TfmScrapmill::TfmScrapmill(AppContext& context)
     : Form(context),
@@ -44,33 +86,80 @@ void TfmScrapmill::setupControls()
 
     fldURL = new LineEdit(QStringLiteral("http://www.npr.org/"), this);
     fldURL->setObjectName(QStringLiteral("fldURL"));
-    fldURL->setGeometry(8, 8, 500, 24);
+    fldURL->setAccessibleName(QStringLiteral("fldURL"));
+    fldURL->setGeometry(8, 8, 400, 24);
 
     Memo1 = new Memo(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setPlainText(QStringLiteral("Memo1"));
-    Memo1->setGeometry(8, 40, 400, 300);
+    Memo1->setAccessibleName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(8, 40, 400, 372);
+    Memo1->setReadOnly(true);
+    setWorkingText("Memo1");
 
     memImportant = new Memo(this);
     memImportant->setObjectName(QStringLiteral("memImportant"));
-    memImportant->setGeometry(416, 40, 200, 120);
+    memImportant->setAccessibleName(QStringLiteral("memImportant"));
+    memImportant->setGeometry(416, 8, 209, 100);
 
     cbImportant = new CheckBox(QStringLiteral("cbImportant"), this);
     cbImportant->setObjectName(QStringLiteral("cbImportant"));
-    cbImportant->setGeometry(416, 170, 200, 20);
+    cbImportant->setGeometry(416, 114, 100, 20);
 
     cbChanged = new CheckBox(QStringLiteral("cbChanged"), this);
     cbChanged->setObjectName(QStringLiteral("cbChanged"));
-    cbChanged->setGeometry(416, 194, 200, 20);
+    cbChanged->setGeometry(524, 114, 100, 20);
 
     fldWorkDir = new LineEdit(QStringLiteral("ClipDocs"), this);
     fldWorkDir->setObjectName(QStringLiteral("fldWorkDir"));
-    fldWorkDir->setGeometry(416, 220, 200, 24);
+    fldWorkDir->setAccessibleName(QStringLiteral("fldWorkDir"));
+    fldWorkDir->setGeometry(416, 140, 100, 24);
 
     fldClipID = new LineEdit(QStringLiteral("0"), this);
     fldClipID->setObjectName(QStringLiteral("fldClipID"));
-    fldClipID->setGeometry(416, 250, 200, 24);
+    fldClipID->setAccessibleName(QStringLiteral("fldClipID"));
+    fldClipID->setGeometry(524, 140, 100, 24);
     fldClipID->onChange = [this] { fldClipIDChange(fldClipID); };
+
+    btnProcessClip = addButton(QStringLiteral("btnProcessClip"), 176, &TfmScrapmill::btnProcessClipClick);
+    btnSquash = addButton(QStringLiteral("btnSquash"), 206, &TfmScrapmill::btnSquashClick);
+    btnFindImportant = addButton(QStringLiteral("btnFindImportant"), 236, &TfmScrapmill::btnFindImportantClick);
+    btnCheckWorkFile = addButton(QStringLiteral("btnCheckWorkFile"), 266, &TfmScrapmill::btnCheckWorkFileClick);
+    btnSaveHTM = addButton(QStringLiteral("btnSaveHTM"), 296, &TfmScrapmill::btnSaveHTMClick);
+    btnGoURL = addButton(QStringLiteral("btnGoURL"), 326, &TfmScrapmill::btnGoURLClick);
+}
+
+QPushButton* TfmScrapmill::addButton(const QString& name, int top, void (TfmScrapmill::*handler)(QObject*))
+{
+    auto* button = new QPushButton(name, this);
+    button->setObjectName(name);
+    button->setGeometry(416, top, 209, 26);
+    // Every button works on the state the captures share: a click while a
+    // capture, grab or cycle runs is refused.
+    connect(button, &QPushButton::clicked, this, guarded([this, button, handler] {
+                const Busy::Run run = context_.busy->start();
+                if (run)
+                    (this->*handler)(button);
+            }));
+    return button;
+}
+
+void TfmScrapmill::setWorkingText(std::string text)
+{
+    workingText_ = std::move(text);
+    if (isVisible())
+        showWorkingText();
+}
+
+void TfmScrapmill::showWorkingText()
+{
+    Memo1->setPlainText(QString::fromUtf8(workingText_.data(),
+                                          static_cast<qsizetype>(std::min(workingText_.size(), ShownTextBytes))));
+}
+
+void TfmScrapmill::showEvent(QShowEvent* event)
+{
+    showWorkingText();
+    Form::showEvent(event);
 }
 
 void TfmScrapmill::fldClipIDChange(QObject*)
@@ -78,14 +167,138 @@ void TfmScrapmill::fldClipIDChange(QObject*)
     fmControl->fldSoFar->setTextByCode(fldClipID->text());
 }
 
-void TfmScrapmill::btnCheckWorkFileClick(QObject*)
+int TfmScrapmill::advanceClipID()
 {
-    // Preparing the page folder comes with the capture pipeline.
+    bool ok = false;
+    const int value = fldClipID->text().trimmed().toInt(&ok);
+    if (!ok)
+        throw CorvaneError(QStringLiteral("'%1' is not a valid page counter (a whole number)").arg(fldClipID->text()));
+    if (value == INT_MAX)
+        throw CorvaneError(QStringLiteral("The page counter %1 cannot grow any further").arg(value));
+    fldClipID->setTextByCode(QString::number(value + 1));
+    return value + 1;
 }
 
-void TfmScrapmill::btnProcessClipClick(QObject*)
+std::string TfmScrapmill::fetch(const QString& address)
 {
-    // The capture itself comes with the capture pipeline.
+    if (!context_.http)
+        throw CorvaneError(QStringLiteral("Could not fetch %1: no HTTP client is available.").arg(address));
+    return context_.http->get(address);
+}
+
+void TfmScrapmill::btnCheckWorkFileClick(QObject*)
+{
+    const QString folder = QDir::currentPath();
+    for (Table* table : {&tFollow, &tClips}) {
+        // They stay open between captures; the folder never changes in a run.
+        if (table->folder() != folder) {
+            table->close();
+            table->setFolder(folder);
+        }
+    }
+    PageFolder = folder + QLatin1Char('/') + fldWorkDir->text();
+    // One level, unchecked: a folder that cannot be made shows as the page
+    // file's error when the page is saved.
+    QDir().mkdir(PageFolder);
+}
+
+void TfmScrapmill::btnProcessClipClick(QObject* Sender)
+{
+    advanceClipID();
+    cbChanged->setCheckedByCode(false);
+    cbImportant->setCheckedByCode(false);
+    setWorkingText({});
+
+    const QString address = fldURL->text();
+    const std::string source = fetch(address);
+    if (LowerAscii(source).find(BrowserMessage) != std::string::npos) {
+        context_.dialogs.showMessage(QStringLiteral("URL is currently not valid"));
+        return;
+    }
+    setWorkingText(HtmlToText(source));
+    btnSquashClick(Sender);
+    const std::string text = workingText_;
+
+    // The change rule: a new address, a grab, or a text of another length.
+    const std::string url = address.toStdString();
+    const bool grabbing = fmBrowser->cbPageGrab->isChecked();
+    tFollow.open();
+    bool changed = true;
+    if (tFollow.findKey(url)) {
+        const std::string old = tFollow.fieldString(QStringLiteral("contents"));
+        changed = grabbing || old.size() != text.size();
+        if (changed) {
+            tFollow.edit();
+            tFollow.setField(QStringLiteral("contents"), text);
+            tFollow.post();
+        }
+    } else {
+        tFollow.insert();
+        tFollow.setField(QStringLiteral("url"), url);
+        tFollow.setField(QStringLiteral("contents"), text);
+        tFollow.post();
+    }
+    if (changed) {
+        btnFindImportantClick(Sender);
+        cbChanged->setCheckedByCode(true);
+        btnSaveHTMClick(Sender);
+    }
+
+    if (cbChanged->isChecked()
+        && (fmControl->cbShowWeb->isChecked()
+            || (fmControl->cbShowImportantOnly->isChecked() && cbImportant->isChecked())))
+        btnGoURLClick(Sender);
+}
+
+void TfmScrapmill::btnSquashClick(QObject*)
+{
+    setWorkingText(SquashText(workingText_));
+}
+
+void TfmScrapmill::btnFindImportantClick(QObject*)
+{
+    // The search words are the lines as typed, not as the control wraps them.
+    const ImportantWords found = FindImportantWords(workingText_, ToBytes(memImportant->lines()));
+    FoundWords = found.foundWords;
+    cbImportant->setCheckedByCode(found.found);
+}
+
+void TfmScrapmill::btnSaveHTMClick(QObject*)
+{
+    if (!fmControl->cbGrabChanges->isChecked())
+        return;
+    const QString address = fldURL->text();
+    const std::string url = address.toStdString();
+    setWorkingText(fetch(address) + "\r\n");
+
+    const int id = advanceClipID();
+    const std::string fileName = PageFileName(url, id);
+    WritePageFile(PageFolder, fileName, workingText_);
+    const QString filePath = PageFolder + QLatin1Char('/') + QString::fromStdString(fileName);
+
+    const QDateTime now = context_.clock.now();
+    const std::string foundWords = TrimBlanks(FoundWords);
+    const std::string entry = SnapshotEntry(fileName, context_.clock.longTimeText(now.time()).toStdString(),
+                                            context_.clock.shortDateText(now.date()).toStdString(), foundWords,
+                                            TagWords);
+    QStringList changes = fmControl->memWebChanges->lines();
+    changes << QString::fromStdString(entry);
+    fmControl->memWebChanges->setLinesByCode(changes);
+
+    StoreSnapshotEntry(tSnapShots, entry);
+    AddIfAbsent(tClips, url,
+                {{QStringLiteral("url"), QByteArray::fromStdString(url)},
+                 {QStringLiteral("id"), id},
+                 {QStringLiteral("date"), now.date()},
+                 {QStringLiteral("time"), now.time()},
+                 {QStringLiteral("clipfile"), filePath.toUtf8()}});
+}
+
+void TfmScrapmill::btnGoURLClick(QObject* Sender)
+{
+    fmBrowser->fldURL->setTextByCode(fldURL->text());
+    fmBrowser->showAndActivate();
+    fmBrowser->lblGoWebClick(Sender);
 }
 
 } // namespace corvane

@@ -4,8 +4,10 @@
 
 namespace corvane {
 
+class Busy;
 class Clock;
 class Dialogs;
+class HttpClient;
 
 // The services every window stands on, handed to each window's constructor.
 // Services that only some windows need are pointers, set by the program (and by
@@ -14,6 +16,10 @@ struct AppContext {
     Dialogs& dialogs;
     Clock& clock;
     Paths paths;
+    // Fetches pages for the capture window.
+    HttpClient* http = nullptr;
+    // Keeps captures, grabs and check cycles from running inside one another.
+    Busy* busy = nullptr;
 };
 
 } // namespace corvane

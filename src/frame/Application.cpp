@@ -1,6 +1,7 @@
 #include "frame/Application.h"
 
 #include "frame/AppContext.h"
+#include "frame/Busy.h"
 #include "frame/Form.h"
 #include "frame/Program.h"
 #include "frame/Tables.h"
@@ -8,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
+#include "platform/HttpClient.h"
 
 #include <QDir>
 
@@ -42,7 +44,12 @@ int runCorvane(int argc, char** argv)
     MessageBoxDialogs dialogs;
     LocaleClock clock;
     AppContext context{dialogs, clock, Paths::fromEnvironment(QCoreApplication::applicationDirPath())};
-    setErrorReporter([&dialogs](const QString& text) { dialogs.showError(text); });
+    QtHttpClient http;
+    context.http = &http;
+    Busy busy(dialogs);
+    context.busy = &busy;
+    // The fetch cancelled by closing the program during a capture is no error to show.
+    setErrorReporter(busy.quietWhileClosing([&dialogs](const QString& text) { dialogs.showError(text); }));
 
     ActivationTracker activation;
     app.installEventFilter(&activation);

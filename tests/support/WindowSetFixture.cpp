@@ -14,7 +14,9 @@ void WindowSetFixture::SetUp()
     StartDir = QDir::currentPath();
     TagWords.clear();
     context.emplace(AppContext{dialogs, clock, repo->paths()});
-    setErrorReporter([this](const QString& text) { dialogs.showError(text); });
+    context->http = &http;
+    context->busy = &busy;
+    setErrorReporter(busy.quietWhileClosing([this](const QString& text) { dialogs.showError(text); }));
     if (createOnSetUp)
         createWindows();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "frame/AppContext.h"
+#include "frame/Busy.h"
 #include "frame/WindowSet.h"
 #include "support/FakeDialogs.h"
+#include "support/FakeHttpClient.h"
 #include "support/TempRepository.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +33,8 @@ protected:
     std::unique_ptr<TempRepository> repo;
     FakeDialogs dialogs;
     FakeClock clock;
+    FakeHttpClient http;
+    Busy busy{dialogs};
     std::optional<AppContext> context;
     std::unique_ptr<WindowSet> windows;
 };
