@@ -1,0 +1,157 @@
+#include "browser/PickList.h"
+
+#include "platform/Guard.h"
+
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QSet>
+
+namespace corvane {
+
+namespace {
+
+// The width over which the list scrolls sideways.
+constexpr int ScrollWidth = 500;
+
+// Only the letters A to Z change case, as everywhere in the program's texts.
+QString lowerAscii(const QString& text)
+{
+    QString lower = text;
+    for (QChar& c : lower) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    }
+    return lower;
+}
+
+class PickListItem : public QListWidgetItem {
+public:
+    using QListWidgetItem::QListWidgetItem;
+    bool operator<(const QListWidgetItem& other) const override
+    {
+        return PickList::lessThan(text(), other.text());
+    }
+};
+
+void appendOnce(QStringList& list, const QString& text)
+{
+    if (!list.contains(text))
+        list << text;
+}
+
+} // namespace
+
+PickList::PickList(QWidget* parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSortingEnabled(true);
+}
+
+bool PickList::lessThan(const QString& a, const QString& b)
+{
+    const int folded = QString::compare(lowerAscii(a), lowerAscii(b), Qt::CaseSensitive);
+    if (folded != 0)
+        return folded < 0;
+    return QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+
+void PickList::setLines(const QStringList& lines)
+{
+    // Sorting once after filling is much faster than a sorted insertion per
+    // entry for a long history.
+    setSortingEnabled(false);
+    clear();
+    for (const QString& line : lines)
+        addItem(new PickListItem(line));
+    sortItems(Qt::AscendingOrder);
+    setSortingEnabled(true);
+}
+
+void PickList::addLine(const QString& line)
+{
+    addItem(new PickListItem(line));
+}
+
+QStringList PickList::lines() const
+{
+    QStringList result;
+    result.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        result << item(i)->text();
+    return result;
+}
+
+QString PickList::selectedLine() const
+{
+    const QList<QListWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+void PickList::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        const QList<QListWidgetItem*> selected = selectedItems();
+        if (!selected.isEmpty())
+            delete selected.first();
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+void PickList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QListWidget::mouseDoubleClickEvent(event);
+    if (onDblClick)
+        guarded(onDblClick)();
+}
+
+void PickList::updateGeometries()
+{
+    QListWidget::updateGeometries();
+    horizontalScrollBar()->setRange(0, qMax(0, ScrollWidth - viewport()->width()));
+}
+
+QStringList SearchWords(const QString& text)
+{
+    const QString blank = QStringLiteral(" ");
+    QStringList words;
+    QString word;
+    for (const QChar c : text + blank) {
+        if (c == QLatin1Char(' ')) {
+            if (word > blank) {
+                appendOnce(words, lowerAscii(word));
+                word.clear();
+            }
+        } else {
+            word += c;
+        }
+    }
+    return words;
+}
+
+QStringList FindEntries(const QStringList& entries, const QStringList& words, bool all)
+{
+    QStringList list = entries;
+    QStringList result;
+    QSet<QString> inResult;
+    for (const QString& word : words) {
+        for (const QString& entry : std::as_const(list)) {
+            const QString lower = lowerAscii(entry);
+            if (lower.contains(word) && !inResult.contains(lower)) {
+                inResult.insert(lower);
+                result << lower;
+            }
+        }
+        if (all) {
+            list = result;
+            result.clear();
+            inResult.clear();
+        }
+    }
+    return all ? list : result;
+}
+
+} // namespace corvane

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QListWidget>
+#include <QStringList>
+
+#include <functional>
+
+namespace corvane {
+
+// The pick list of snapshot entries. It keeps its entries in ascending order
+// with the letters A to Z compared without regard to case (entries that differ
+// only in case follow each other, capitals first), whatever order they arrive
+// in: QListWidget's own sorting compares with regard to case. Entries enter
+// only through setLines and addLine, which make items of the kind that sorts
+// this way.
+class PickList : public QListWidget {
+public:
+    explicit PickList(QWidget* parent = nullptr);
+
+    // Replaces every entry.
+    void setLines(const QStringList& lines);
+    void addLine(const QString& line);
+    // The entries in the list's order.
+    QStringList lines() const;
+    // The selected entry; empty with none selected.
+    QString selectedLine() const;
+
+    // Entries sort as this compares.
+    static bool lessThan(const QString& a, const QString& b);
+
+    // Runs on a double click anywhere in the list, also below the last entry
+    // (through the error guard).
+    std::function<void()> onDblClick;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Delete removes the selected entry from the list only.
+    void keyPressEvent(QKeyEvent* event) override;
+    // The list scrolls sideways over a fixed width, however long its entries.
+    void updateGeometries() override;
+};
+
+// The search words of a "Find" text: split at blanks only; a word counts once
+// it compares greater than a single blank (so neither an empty word nor one
+// that begins with a control character ends at a blank: it keeps growing).
+// Each word is lower-cased (A to Z) and kept once.
+QStringList SearchWords(const QString& text);
+
+// The entries, lower-cased, that contain all of the words (all) or any of
+// them. With all and no words the entries come back unchanged, with any and
+// no words none come back. Each resulting entry is kept once.
+QStringList FindEntries(const QStringList& entries, const QStringList& words, bool all);
+
+} // namespace corvane
