@@ -3,6 +3,13 @@
 
 #include "capture/SMUtils.h"
 
+#ifdef CORVANE_TEXT_HTTP
+#include "platform/Error.h"
+#include "platform/HttpClient.h"
+
+#include <QCoreApplication>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,15 +19,16 @@
 namespace {
 
 constexpr const char *kUsage =
-    "Usage: corvane-text [--squash] FILE\n"
-    "Writes the plain text that Corvane makes of the HTML page in FILE to standard output.\n"
+    "Usage: corvane-text [--squash] FILE|ADDRESS\n"
+    "Writes the plain text that Corvane makes of the HTML page in FILE, or of the page\n"
+    "fetched from an http:// or https:// ADDRESS, to standard output.\n"
     "\n"
     "  --squash   write the squashed text that Corvane compares and searches instead:\n"
     "             every character other than letters, digits, blanks, \".\" and \"/\"\n"
     "             becomes a blank, all on one line\n"
     "  --help     show this help\n"
     "\n"
-    "Exit status: 0 on success, 1 when FILE cannot be read, 2 on a usage error.\n";
+    "Exit status: 0 on success, 1 when FILE cannot be read or ADDRESS fetched, 2 on a usage error.\n";
 
 bool IsAddress(std::string_view arg)
 {
@@ -51,6 +59,23 @@ bool ReadFile(const std::string &path, std::string &bytes, std::string &reason)
     std::fclose(file);
     return ok;
 }
+
+#ifdef CORVANE_TEXT_HTTP
+// Fetches the page with the client the capture window uses, so the text is
+// the one a capture would compare.
+bool FetchAddress(int argc, char **argv, const std::string &address, std::string &bytes, std::string &reason)
+{
+    QCoreApplication app(argc, argv);
+    corvane::QtHttpClient client;
+    try {
+        bytes = client.get(QString::fromStdString(address));
+        return true;
+    } catch (const corvane::CorvaneError &error) {
+        reason = error.what();
+        return false;
+    }
+}
+#endif
 
 } // namespace
 
@@ -85,17 +110,22 @@ int main(int argc, char **argv)
         std::fputs(kUsage, stderr);
         return 2;
     }
+    std::string source;
+    std::string reason;
     if (IsAddress(path)) {
+#ifdef CORVANE_TEXT_HTTP
+        if (!FetchAddress(argc, argv, path, source, reason)) {
+            std::fprintf(stderr, "corvane-text: %s\n", reason.c_str());
+            return 1;
+        }
+#else
         std::fprintf(stderr,
-                     "corvane-text: cannot fetch %s: fetching addresses needs the HTTP client; "
+                     "corvane-text: cannot fetch %s: this build has no HTTP client; "
                      "save the page to a file\n",
                      path.c_str());
         return 2;
-    }
-
-    std::string source;
-    std::string reason;
-    if (!ReadFile(path, source, reason)) {
+#endif
+    } else if (!ReadFile(path, source, reason)) {
         std::fprintf(stderr, "corvane-text: cannot read %s: %s\n", path.c_str(), reason.c_str());
         return 1;
     }
