@@ -1,17 +1,30 @@
 #pragma once
 
+#include "browser/PickList.h"
 #include "frame/Form.h"
 #include "platform/Table.h"
 
+#include <memory>
+
+class QButtonGroup;
 class QFrame;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QRadioButton;
+class QTextBrowser;
 
 namespace corvane {
 
 class CheckBox;
+class LabelButton;
 class LineEdit;
+class LookupComboBox;
+class Memo;
+class MruComboBox;
+class Panel;
+class UrlLabel;
+class WebBrowser;
 
 // The main window: the embedded browser, the address bar, the pick list of
 // stored pages and the commands.
@@ -23,21 +36,111 @@ public:
     // Shared members, used by the other windows.
     LineEdit* fldURL;
     CheckBox* cbPageGrab;    // hidden: checked while a grab from the browser runs
-    QListWidget* lbPickList; // the pick list of snapshot entries, kept sorted
-    QFrame* pnlRegBrowse;
+    PickList* lbPickList;    // the pick list of snapshot entries, kept sorted
+    Panel* pnlRegBrowse;     // the registered-browser panel
     QLabel* lblOneMoment;
     QPushButton* btnHistory;
-    QFrame* pnlBrowse;
+    Panel* pnlBrowse;
     QFrame* pnlRef;
-    QFrame* Browser;         // where the embedded browser sits
+    WebBrowser* Browser;     // the embedded browser
     Table tURL;
     Table tSnapShots;
 
-    // Opening addresses, recent and kept addresses, layouts (BrowserU.cpp).
+    // The other controls, in their regions.
+    Panel* pnlTop;
+    LabelButton* lblTopGrab;
+    UrlLabel* RzURLLabel2;   // "Support"
+    UrlLabel* RzURLLabel4;   // "Tutorial"
+    QTextBrowser* memBrowserHelp;
+    Panel* pnlGrab;
+    LabelButton* lblRightGrab;
+    LabelButton* lblCaveats;
+    LabelButton* lblTagWords;
+    Memo* memTagWords;
+    UrlLabel* lblTutorial;
+    UrlLabel* lblSupport;
+    QFrame* pnlUpper;
+    QFrame* bgUpper;
+    QPushButton* QueryView;
+    QPushButton* fcShapeBtn2;
+    QPushButton* fcShapeBtn3;
+    QPushButton* fcShapeBtn5;
+    QPushButton* fcShapeBtn6;
+    QPushButton* fcShapeBtn7;
+    QLabel* lblURL;
+    LookupComboBox* lbURL;
+    LabelButton* lblGoWeb;
+    LabelButton* lblHome;
+    LabelButton* lblBack;
+    LabelButton* lblKeep;
+    LabelButton* lblForward;
+    QLabel* lblMRU;
+    MruComboBox* fldMRU;
+    QLabel* RzLabel1;
+    UrlLabel* lblMainBrowser; // hidden: its target opens in the registered browser
+    QFrame* fcButtonGroup1;
+    QPushButton* btnLongView;
+    QPushButton* btnAutomation;
+    QPushButton* btnUtilities;
+    QPushButton* btnHelp;
+    QPushButton* btnEmail;
+    QPushButton* btnCloseAll;
+    LineEdit* fldSearch;
+    LabelButton* lblLimit;    // "Find"
+    QFrame* rgAllAny;         // "All" (index 0), "Any" (index 1)
+    QButtonGroup* rgAllAnyGroup;
+    Memo* memWebAddresses;    // hidden: the kept addresses known in this run
+    CheckBox* cbLong;         // hidden: the long layout is in force
+    CheckBox* cbWide;         // hidden: activation applies the wide layout
+
+    // True until the first activation has run its one-time set-up.
+    bool FirstActivation = true;
+
+    // Activation, opening addresses, home, help, mail (BrowserU.cpp).
+    void FormActivate(QObject* Sender) override;
     void lblGoWebClick(QObject* Sender);
+    void btnIncSearchClick(QObject* Sender);
+    void fldURLChange(QObject* Sender);
+    void fldURLKeyPress(QObject* Sender, QChar Key);
+    void btnHomeClick(QObject* Sender);
+    void lblHomeClick(QObject* Sender);
+    void btnExitClick(QObject* Sender);
+    void btnAutomationClick(QObject* Sender);
+    void btnUtilitiesClick(QObject* Sender);
+    void btnHelpClick(QObject* Sender);
+    void lblCaveatsClick(QObject* Sender);
+    void btnEmailClick(QObject* Sender);
+    void launcherError(QObject* Sender, int ErrorCode);
+    // The program the mail command starts; the fallback replaces it for the
+    // rest of the run once the first has failed.
+    QString launcherProgram() const { return launcherProgram_; }
+
+    // Recent and kept addresses, completed navigation (BrowserAddress.cpp).
+    void lblBackClick(QObject* Sender);
+    void lblForwardClick(QObject* Sender);
+    void btnBackClick(QObject* Sender);
+    void btnForwardClick(QObject* Sender);
+    void fldMRUClick(QObject* Sender);
+    void lbURLClick(QObject* Sender);
+    void BrowserNavigateComplete2(QObject* Sender, const QString& URL);
+    void lblKeepClick(QObject* Sender);
+    void RzLabel1Click(QObject* Sender);
+    void RzBackground4Click(QObject* Sender);
+    void pnlBrowseEnter(QObject* Sender);
+    // The url of every record of the URL table, in the table's order.
+    QStringList keptAddresses();
+
+    // The "Grab Page" labels, the pick list panel, the layouts (BrowserPanels.cpp).
+    void btnGrabPageClick(QObject* Sender);
     void btnRefWideClick(QObject* Sender);
     void btnRefNarrowClick(QObject* Sender);
-    void FormActivate(QObject* Sender) override;
+    void btnManageRefsClick(QObject* Sender);
+    void btnLongViewClick(QObject* Sender);
+    void btnGoLongClick(QObject* Sender);
+    void btnGoWideClick(QObject* Sender);
+    // Makes lbPickList fill the part of the reference panel beside the button
+    // group, following the panel's size until the pick list is next opened.
+    void pickListFillPanel();
 
     // The grab of the shown page (BrowserGrab.cpp).
 
@@ -45,9 +148,26 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setupControls();
+    void setupBottomBar();
+    void setupRightStrip();
+    void connectControls();
+    // Places the aligned regions (top strip, bottom bar, right strip, the
+    // browser between them, the reference panel at the bar's right) after a
+    // resize or a change of their sizes.
+    void arrangeRegions();
+    void placeWide();
+    void placeLong();
+    QString helpFile(const QString& name) const;
+    void loadHelp(const QString& name);
+
+    std::unique_ptr<WebBrowser> browser_;
+    QString launcherProgram_;
+    int pnlRefShift_ = 0; // moved left of the bar's right edge in a narrow window
+    bool pickListFills_ = false;
 };
 
 } // namespace corvane

@@ -231,6 +231,53 @@ struct FlowLine {
 
 constexpr std::size_t kShortLine = 50;
 
+// Replaces "@@@@@ @@@@@" by "@@@@@@@@@@" and then "@@@@@" by CR LF, both from left
+// to right without overlap, in one pass over the runs of "@". A single blank
+// between two runs goes when the run before it still has five "@" that the
+// previous join did not take and the run after it has at least five; each run so
+// joined then yields one line break per five "@" and keeps the rest.
+void FoldBlockMarkers(std::string &text)
+{
+    const std::size_t n = text.size();
+    const auto runLength = [&](std::size_t from) {
+        std::size_t end = from;
+        while (end < n && text[end] == '@')
+            ++end;
+        return end - from;
+    };
+    std::size_t kept = 0;
+    std::size_t read = 0;
+    while (read < n) {
+        if (text[read] != '@') {
+            text[kept++] = text[read++];
+            continue;
+        }
+        std::size_t joined = 0;
+        std::size_t run = runLength(read);
+        bool headTaken = false;
+        for (;;) {
+            joined += run;
+            read += run;
+            const bool blankThenRun = read + 1 < n && text[read] == ' ' && text[read + 1] == '@';
+            if (!blankThenRun || run < (headTaken ? 10u : 5u))
+                break;
+            const std::size_t next = runLength(read + 1);
+            if (next < 5)
+                break;
+            ++read; // the blank between the two runs
+            run = next;
+            headTaken = true;
+        }
+        for (; joined >= 5; joined -= 5) {
+            text[kept++] = '\r';
+            text[kept++] = '\n';
+        }
+        for (; joined > 0; --joined)
+            text[kept++] = '@';
+    }
+    text.resize(kept);
+}
+
 } // namespace
 
 // ---- Small text helpers ------------------------------------------------------
@@ -395,7 +442,29 @@ std::string ReflowParagraphs(std::string_view text)
     }
 
     ReplaceAllInPlace(out, "||", " ");
-    ReplaceAllInPlace(out, "\r\n\r\n", "\r\n");
+    // CR LF CR LF becomes CR LF, from left to right without overlap: a run of k
+    // line breaks keeps k / 2 of them, rounded up.
+    {
+        std::size_t kept = 0;
+        std::size_t read = 0;
+        const std::size_t n = out.size();
+        while (read < n) {
+            if (out[read] != '\r' || read + 1 >= n || out[read + 1] != '\n') {
+                out[kept++] = out[read++];
+                continue;
+            }
+            std::size_t breaks = 0;
+            while (read + 1 < n && out[read] == '\r' && out[read + 1] == '\n') {
+                read += 2;
+                ++breaks;
+            }
+            for (breaks = (breaks + 1) / 2; breaks > 0; --breaks) {
+                out[kept++] = '\r';
+                out[kept++] = '\n';
+            }
+        }
+        out.resize(kept);
+    }
     return out;
 }
 
@@ -591,7 +660,8 @@ std::string HtmlToText(std::string_view source)
     ReplaceAllInPlace(text, "&#8211;", "--");
     ReplaceAllInPlace(text, "&#8212;", "--");
     ReplaceAllInPlace(text, "&#8226;", "");
-    std::replace(text.begin(), text.end(), '\t', ' ');
+    // TABs become blanks here too, but nothing between this point and the tag
+    // pass below, which turns them into blanks anyway, tells a TAB from a blank.
     ReplaceAllInPlace(text, "&amp;", "&");
 
     // One pass for three rewrites: tags go (from "<" to the next ">" inclusive; a
@@ -616,8 +686,7 @@ std::string HtmlToText(std::string_view source)
         text.resize(kept);
     }
     ReplaceAllInPlace(text, "+++", ".  ");
-    ReplaceAllInPlace(text, "@@@@@ @@@@@", "@@@@@@@@@@");
-    ReplaceAllInPlace(text, "@@@@@", "\r\n");
+    FoldBlockMarkers(text);
 
     // Lines whose first "." comes late read as sentences and lose their outer
     // blanks; short numbered or indented lines keep them. Each line is doubled.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Paths.h"
+#include "platform/WebBrowser.h"
 
 namespace corvane {
 
@@ -8,6 +9,7 @@ class Busy;
 class Clock;
 class Dialogs;
 class HttpClient;
+class Shell;
 
 // The services every window stands on, handed to each window's constructor.
 // Services that only some windows need are pointers, set by the program (and by
@@ -20,6 +22,10 @@ struct AppContext {
     HttpClient* http = nullptr;
     // Keeps captures, grabs and check cycles from running inside one another.
     Busy* busy = nullptr;
+    // The registered browser and the mail program.
+    Shell* shell = nullptr;
+    // Creates the main window's embedded browser.
+    WebBrowserFactory makeBrowser{};
 };
 
 } // namespace corvane

@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/HttpClient.h"
+#include "platform/Shell.h"
 
 #include <QDir>
 
@@ -29,7 +30,7 @@ bool Application::notify(QObject* receiver, QEvent* event)
     }
 }
 
-int runCorvane(int argc, char** argv)
+int runCorvane(int argc, char** argv, const BrowserEngine& browserEngine)
 {
     StartDir = QDir::currentPath();
 
@@ -44,6 +45,10 @@ int runCorvane(int argc, char** argv)
     MessageBoxDialogs dialogs;
     LocaleClock clock;
     AppContext context{dialogs, clock, Paths::fromEnvironment(QCoreApplication::applicationDirPath())};
+    DesktopShell shell;
+    context.shell = &shell;
+    if (browserEngine)
+        context.makeBrowser = browserEngine(context.paths.data + QStringLiteral("/start.html"));
     QtHttpClient http;
     context.http = &http;
     Busy busy(dialogs);

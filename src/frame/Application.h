@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/WebBrowser.h"
+
 #include <QApplication>
+
+#include <functional>
 
 namespace corvane {
 
@@ -12,8 +16,12 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// Makes the embedded browser's factory once the data folder, which holds the
+// start page, is known.
+using BrowserEngine = std::function<WebBrowserFactory(const QString& startPage)>;
+
 // The main program: records the repository folder, creates the tables that
 // are missing and the windows, and runs until the main window closes.
-int runCorvane(int argc, char** argv);
+int runCorvane(int argc, char** argv, const BrowserEngine& browserEngine = {});
 
 } // namespace corvane

@@ -1,6 +1,10 @@
 #include "frame/Application.h"
+#include "platform/WebEngineBrowser.h"
 
 int main(int argc, char** argv)
 {
-    return corvane::runCorvane(argc, argv);
+    // As root the web engine needs its sandbox off before the application
+    // object exists.
+    corvane::WebEngineBrowser::prepareEnvironment();
+    return corvane::runCorvane(argc, argv, corvane::webEngineBrowserFactory);
 }

@@ -14,6 +14,11 @@ void WindowSetFixture::SetUp()
     StartDir = QDir::currentPath();
     TagWords.clear();
     context.emplace(AppContext{dialogs, clock, repo->paths()});
+    context->shell = &shell;
+    context->makeBrowser = [this](QWidget* parent) -> WebBrowser* {
+        browser = new FakeWebBrowser(parent);
+        return browser;
+    };
     context->http = &http;
     context->busy = &busy;
     setErrorReporter(busy.quietWhileClosing([this](const QString& text) { dialogs.showError(text); }));

@@ -4,6 +4,8 @@
 #include "frame/Busy.h"
 #include "frame/WindowSet.h"
 #include "support/FakeDialogs.h"
+#include "support/FakeShell.h"
+#include "support/FakeWebBrowser.h"
 #include "support/FakeHttpClient.h"
 #include "support/TempRepository.h"
 
@@ -33,6 +35,8 @@ protected:
     std::unique_ptr<TempRepository> repo;
     FakeDialogs dialogs;
     FakeClock clock;
+    FakeShell shell;
+    FakeWebBrowser* browser = nullptr; // the main window's, made with the windows
     FakeHttpClient http;
     Busy busy{dialogs};
     std::optional<AppContext> context;

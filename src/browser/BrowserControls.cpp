@@ -1,0 +1,177 @@
+#include "browser/BrowserControls.h"
+
+#include "platform/Guard.h"
+#include "platform/Shell.h"
+
+#include <QAbstractItemView>
+#include <QEnterEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace corvane {
+
+LabelButton::LabelButton(const QString& caption, QWidget* parent, bool hoverBlue)
+    : QLabel(caption, parent), hoverBlue_(hoverBlue)
+{
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void LabelButton::setVertical(bool vertical)
+{
+    vertical_ = vertical;
+    update();
+}
+
+void LabelButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
+        guarded(onClick)();
+    QLabel::mouseReleaseEvent(event);
+}
+
+void LabelButton::enterEvent(QEnterEvent* event)
+{
+    setHover(true);
+    QLabel::enterEvent(event);
+}
+
+void LabelButton::leaveEvent(QEvent* event)
+{
+    setHover(false);
+    QLabel::leaveEvent(event);
+}
+
+void LabelButton::setHover(bool hover)
+{
+    if (!hoverBlue_)
+        return;
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, hover ? QColor(Qt::blue) : parentWidget()->palette().color(QPalette::WindowText));
+    setPalette(p);
+}
+
+void LabelButton::paintEvent(QPaintEvent* event)
+{
+    if (!vertical_) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.translate(0, height());
+    painter.rotate(-90);
+    painter.drawText(QRect(0, 0, height(), width()), Qt::AlignCenter, text());
+}
+
+UrlLabel::UrlLabel(const QString& caption, QWidget* parent, Shell* shell) : QLabel(caption, parent), shell_(shell)
+{
+    QFont link = font();
+    link.setUnderline(true);
+    setFont(link);
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, Qt::blue);
+    setPalette(p);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void UrlLabel::open()
+{
+    if (target.trimmed().isEmpty() || shell_ == nullptr)
+        return;
+    shell_->openUrl(target.trimmed());
+}
+
+void UrlLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        guarded([this] { open(); })();
+    QLabel::mouseReleaseEvent(event);
+}
+
+Panel::Panel(QWidget* parent) : QFrame(parent) {}
+
+void Panel::enterEvent(QEnterEvent* event)
+{
+    if (onEnter)
+        guarded(onEnter)();
+    QFrame::enterEvent(event);
+}
+
+void Panel::leaveEvent(QEvent* event)
+{
+    if (onLeave)
+        guarded(onLeave)();
+    QFrame::leaveEvent(event);
+}
+
+void Panel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && onClick)
+        guarded(onClick)();
+    QFrame::mouseReleaseEvent(event);
+}
+
+LookupComboBox::LookupComboBox(QWidget* parent) : QComboBox(parent)
+{
+    setMaxVisibleItems(6);
+}
+
+void LookupComboBox::reload()
+{
+    if (!rows)
+        return;
+    const QString shown = currentText();
+    const QSignalBlocker blocker(this);
+    clear();
+    addItems(rows());
+    setCurrentIndex(findText(shown));
+}
+
+void LookupComboBox::showPopup()
+{
+    guarded([this] { reload(); })();
+    QComboBox::showPopup();
+}
+
+void LookupComboBox::hidePopup()
+{
+    QComboBox::hidePopup();
+    // The chosen row becomes current only after the list has closed.
+    if (onCloseUp)
+        QMetaObject::invokeMethod(this, guarded(onCloseUp), Qt::QueuedConnection);
+}
+
+MruComboBox::MruComboBox(QWidget* parent) : QComboBox(parent)
+{
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (currentIndex() < 0)
+            return;
+        QMenu menu(this);
+        QAction* remove = menu.addAction(removeCaption());
+        if (menu.exec(mapToGlobal(at)) == remove)
+            removeItem(currentIndex());
+    });
+    view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = view()->indexAt(at);
+        if (!index.isValid())
+            return;
+        QMenu menu(view());
+        QAction* remove = menu.addAction(removeCaption());
+        if (menu.exec(view()->viewport()->mapToGlobal(at)) == remove)
+            removeItem(index.row());
+    });
+}
+
+QString MruComboBox::removeCaption()
+{
+    return QStringLiteral("&Remove item from history list");
+}
+
+} // namespace corvane

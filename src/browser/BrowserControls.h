@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+
+#include <functional>
+
+namespace corvane {
+
+class Shell;
+
+// A bold label that acts as a button: a click runs onClick, and its text
+// turns blue while the mouse pointer is over it (unless hoverBlue is off).
+// Vertical labels draw their text running upwards.
+class LabelButton : public QLabel {
+public:
+    LabelButton(const QString& caption, QWidget* parent, bool hoverBlue = true);
+    std::function<void()> onClick;
+    void setVertical(bool vertical);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void setHover(bool hover);
+    bool hoverBlue_;
+    bool vertical_ = false;
+};
+
+// A web link: clicking it opens its target in the user's registered browser.
+// A link without a target does nothing.
+class UrlLabel : public QLabel {
+public:
+    UrlLabel(const QString& caption, QWidget* parent, Shell* shell);
+    QString target;
+    void open();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    Shell* shell_;
+};
+
+// A panel that tells when the mouse pointer enters and leaves it, and when it
+// is clicked on its background.
+class Panel : public QFrame {
+public:
+    explicit Panel(QWidget* parent);
+    std::function<void()> onEnter;
+    std::function<void()> onLeave;
+    std::function<void()> onClick;
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// The drop-down list over the URL table: reloads its rows each time it drops
+// down, and runs onCloseUp whenever the list closes, chosen or not.
+class LookupComboBox : public QComboBox {
+public:
+    explicit LookupComboBox(QWidget* parent);
+    std::function<QStringList()> rows;
+    std::function<void()> onCloseUp;
+    void reload();
+    void showPopup() override;
+    void hidePopup() override;
+};
+
+// The most-recently-used list: entries are appended in the order visited;
+// its context menu (on the box and on the dropped-down list) removes one.
+class MruComboBox : public QComboBox {
+public:
+    explicit MruComboBox(QWidget* parent);
+    static QString removeCaption();
+};
+
+} // namespace corvane

@@ -1,0 +1,139 @@
+#include "platform/WebEngineBrowser.h"
+
+#include "platform/Error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QUrl>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace corvane {
+
+namespace {
+
+// Frames inside a page load without a signal of their own: a script that
+// runs in every sub-frame once its document is ready reports the frame's
+// address through the console, under this marker.
+const QString frameMarker = QStringLiteral("corvane-frame-complete:");
+
+class Page : public QWebEnginePage {
+public:
+    Page(QObject* parent, WebBrowser& browser) : QWebEnginePage(parent), browser_(browser)
+    {
+        QWebEngineScript script;
+        script.setName(QStringLiteral("corvane-frames"));
+        script.setInjectionPoint(QWebEngineScript::DocumentReady);
+        script.setRunsOnSubFrames(true);
+        script.setWorldId(QWebEngineScript::ApplicationWorld);
+        script.setSourceCode(QStringLiteral("if (window !== window.top) console.log('%1' + location.href);")
+                                 .arg(frameMarker));
+        scripts().insert(script);
+    }
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
+                                  const QString&) override
+    {
+        if (message.startsWith(frameMarker) && browser_.NavigateComplete2)
+            browser_.NavigateComplete2(message.mid(frameMarker.size()));
+    }
+
+private:
+    WebBrowser& browser_;
+};
+
+} // namespace
+
+WebEngineBrowser::WebEngineBrowser(QWidget* parent, const QString& startPage)
+    : view_(new QWebEngineView(parent)), startPage_(startPage)
+{
+    view_->setObjectName(QStringLiteral("Browser"));
+    view_->setPage(new Page(view_, *this));
+    // A page that ends with an error page completes too (the user sees where
+    // the browser went); a load stopped by the next navigation does not.
+    QObject::connect(view_->page(), &QWebEnginePage::loadingChanged, view_,
+                     [this](const QWebEngineLoadingInfo& info) {
+                         if (info.status() != QWebEngineLoadingInfo::LoadSucceededStatus
+                             && info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
+                             return;
+                         if (NavigateComplete2)
+                             NavigateComplete2(info.url().toString());
+                     });
+}
+
+WebEngineBrowser::~WebEngineBrowser()
+{
+    // The view goes first, so that no signal reaches a browser that is gone.
+    delete view_.data();
+}
+
+QWidget* WebEngineBrowser::widget()
+{
+    return view_;
+}
+
+void WebEngineBrowser::Navigate(const QString& address)
+{
+    const QString trimmed = address.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    // A local page file's full path opens as a file; anything else as the
+    // user would expect from an address bar ("example.com" is http).
+    const QUrl url = QFileInfo(trimmed).isAbsolute() && QFileInfo::exists(trimmed)
+                         ? QUrl::fromLocalFile(trimmed)
+                         : QUrl::fromUserInput(trimmed, QDir::currentPath());
+    view_->load(url);
+}
+
+void WebEngineBrowser::GoBack()
+{
+    if (!view_->history()->canGoBack())
+        throw CorvaneError(QStringLiteral("The browser cannot go back: there is no earlier page"));
+    view_->back();
+}
+
+void WebEngineBrowser::GoForward()
+{
+    if (!view_->history()->canGoForward())
+        throw CorvaneError(QStringLiteral("The browser cannot go forward: there is no later page"));
+    view_->forward();
+}
+
+void WebEngineBrowser::GoHome()
+{
+    if (!QFileInfo::exists(startPage_))
+        throw CorvaneError(QStringLiteral("Cannot open file %1").arg(startPage_));
+    view_->load(QUrl::fromLocalFile(startPage_));
+}
+
+QString WebEngineBrowser::LocationURL() const
+{
+    return view_->url().toString();
+}
+
+void WebEngineBrowser::prepareEnvironment()
+{
+    if (geteuid() != 0)
+        return;
+    if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        return;
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    std::fputs("corvane: running as root, so the web engine's sandbox is turned off\n", stderr);
+}
+
+WebBrowserFactory webEngineBrowserFactory(const QString& startPage)
+{
+    return [startPage](QWidget* parent) -> WebBrowser* { return new WebEngineBrowser(parent, startPage); };
+}
+
+} // namespace corvane

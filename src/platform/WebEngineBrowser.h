@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/WebBrowser.h"
+
+#include <QPointer>
+
+class QWebEngineView;
+
+namespace corvane {
+
+// The embedded browser over QtWebEngine. The home page is Corvane's start
+// page, startPage, a local HTML file.
+class WebEngineBrowser : public WebBrowser {
+public:
+    WebEngineBrowser(QWidget* parent, const QString& startPage);
+    ~WebEngineBrowser() override;
+
+    QWidget* widget() override;
+    void Navigate(const QString& address) override;
+    void GoBack() override;
+    void GoForward() override;
+    void GoHome() override;
+    QString LocationURL() const override;
+
+    // The engine refuses to run as root with its sandbox on. Call before the
+    // application object exists: as root, turns the sandbox off and says so
+    // on standard error; as an ordinary user, changes nothing.
+    static void prepareEnvironment();
+
+private:
+    QPointer<QWebEngineView> view_;
+    QString startPage_;
+};
+
+// The factory the program hands to the main window.
+WebBrowserFactory webEngineBrowserFactory(const QString& startPage);
+
+} // namespace corvane
