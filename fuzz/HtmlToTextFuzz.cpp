@@ -1,6 +1,7 @@
 // libFuzzer entry: every byte string is a page source. Besides running the whole
 // conversion under the sanitizers, small inputs are checked against the literal
-// transcriptions of the list, block-end and re-flow routines.
+// transcriptions of the list, block-end and re-flow routines and of the whole
+// conversion.
 
 #include "ListOracle.h"
 #include "capture/SMUtils.h"
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         Check(corvane::NumberOrderedItems(source) == corvane::oracle::NumberOrderedItems(source));
         Check(corvane::MarkBlockEnds(source) == corvane::oracle::MarkBlockEnds(source));
         Check(corvane::ReflowParagraphs(source) == corvane::oracle::ReflowParagraphs(source));
+        Check(text == corvane::oracle::HtmlToText(source));
     }
     return 0;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// Literal, slow transcriptions of the list and block-end routines and of the
-// paragraph re-flow: a blanked working copy searched from its start at every step,
-// positions counting from 1, one std::string per line. They exist only to check the
-// fast routines against, in the tests and in the fuzz target.
+// Literal, slow transcriptions of the list and block-end routines, the paragraph
+// re-flow and the whole conversion: a blanked working copy searched from its start
+// at every step, positions counting from 1, one std::string per line, one pass per
+// rewrite. They exist only to check the fast routines against, in the tests and in
+// the fuzz target.
 
 #include <charconv>
 #include <cstdint>
@@ -305,6 +306,77 @@ inline std::string ReflowParagraphs(const std::string &text)
     for (const std::string &line : out)
         joined += line + "\r\n";
     return ReplaceEach(ReplaceEach(joined, "||", " "), "\r\n\r\n", "\r\n");
+}
+
+// ---- The whole conversion, one step after the other ---------------------------
+
+inline std::string HtmlToText(const std::string &source)
+{
+    bool anyText = false;
+    for (char c : source)
+        anyText = anyText || static_cast<unsigned char>(c) > 32;
+    if (!anyText)
+        return {};
+    if (Pos("<html", Lower(source)) == 0)
+        return ReflowParagraphs(source);
+
+    std::string t = ReplaceEach(source, "&nbsp;", "\r\n");
+    if (const std::size_t gt = Pos(">", t); gt != 0)
+        t = t.substr(gt);
+    t = MarkUnorderedItems(t);
+    t = NumberOrderedItems(t);
+    t = MarkBlockEnds(t);
+    t = ReplaceEach(t, "&#149;", "***");
+    t = ReplaceEach(t, "&#8220;", "\"");
+    t = ReplaceEach(t, "&#8221;", "\"");
+    t = ReplaceEach(t, "&#8217;", "'");
+    t = ReplaceEach(t, "&#8211;", "--");
+    t = ReplaceEach(t, "&#8212;", "--");
+    t = ReplaceEach(t, "&#8226;", "");
+    t = ReplaceEach(t, "\t", " ");
+    t = ReplaceEach(t, "&amp;", "&");
+
+    std::string kept;
+    bool outside = true;
+    for (char c : t) {
+        if (c != '<' && outside) {
+            kept += c;
+        } else {
+            outside = false;
+            if (c == '>')
+                outside = true;
+        }
+    }
+    t = kept;
+    for (char &c : t) {
+        if (c == '\r' || c == '\n' || c == '\t')
+            c = ' ';
+    }
+    for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+        if (t[k] == ' ' && t[k + 1] == ' ')
+            t[k] = '@';
+    }
+    t = ReplaceEach(t, "+++", ".  ");
+    t = ReplaceEach(t, "@@@@@ @@@@@", "@@@@@@@@@@");
+    t = ReplaceEach(t, "@@@@@", "\r\n");
+
+    std::string doubled;
+    for (const std::string &line : Lines(t)) {
+        const std::size_t dot = Pos(".", line);
+        doubled += (dot >= 5 ? Trim(line) : line) + "\r\n" + "\r\n";
+    }
+    t = ReplaceEach(doubled, "xxxxx", "   ");
+    t = ReplaceEach(t, "55555*555", "\r\n   *  ");
+    t = ReplaceEach(t, "@", "");
+    for (char &c : t) {
+        if (c == '\r' || c == '\n')
+            c = '#';
+    }
+    t = ReplaceEach(t, "####", "\r\n");
+    t = ReflowParagraphs(t);
+    if (const std::size_t end = Pos("-->", t); end != 0)
+        t = t.substr(end + 2);
+    return t;
 }
 
 } // namespace corvane::oracle

@@ -1,7 +1,7 @@
 // The list, block-end and re-flow routines search forward from the current
-// position instead of re-reading a blanked copy of the text at every step. These
-// tests hold them to literal transcriptions of the steps on random texts made of
-// the pieces the routines react to.
+// position instead of re-reading a blanked copy of the text at every step, and the
+// conversion does several rewrites in one pass. These tests hold them to literal
+// transcriptions of the steps on random texts made of the pieces they react to.
 
 #include "ListOracle.h"
 #include "capture/SMUtils.h"
@@ -127,6 +127,26 @@ TEST(ReflowOracle, MatchesLineByLineTranscription)
     for (int n = 0; n < kCases; ++n) {
         const std::string text = RandomText(rng, pieces, 30);
         ASSERT_EQ(ReflowParagraphs(text), oracle::ReflowParagraphs(text)) << "input: " << text;
+    }
+}
+
+// Pieces of pages: tags, markers the conversion uses itself, runs of blanks of
+// every length around the block-end and line-break thresholds, entities.
+TEST(HtmlToTextOracle, OnePassRewritesMatchTheStepByStepConversion)
+{
+    std::vector<std::string> pieces = {
+        "<html>", "<HTML>", "<p>", "</p>", "<br>", "</li>", "<li>", "<ul>", "</ul>",
+        "<ol start=1 >", "</ol>", "<b>", ">", "<", "word", "Word", "a.b", ".", ",", "*", "-->",
+        "<!-- x > y -->", "&nbsp;", "&amp;", "&#8220;", "&#8226;", "&#149;", "&amp;#8211;",
+        "@", "@@@@@", "#", "##", "####", "+++", "xxxxx", "xxxx", "55555*555", "||", "\t",
+        "\r", "\n", "\r\n", std::string(1, '\0'), "\xA0", "html>",
+    };
+    for (int blanks = 1; blanks <= 13; ++blanks)
+        pieces.push_back(std::string(static_cast<std::size_t>(blanks), ' '));
+    std::mt19937 rng(4242u);
+    for (int n = 0; n < kCases; ++n) {
+        const std::string text = "<html>" + RandomText(rng, pieces, 40);
+        ASSERT_EQ(HtmlToText(text), oracle::HtmlToText(text)) << "input: " << text;
     }
 }
 
