@@ -125,8 +125,14 @@ void WebEngineBrowser::prepareEnvironment()
 {
     if (geteuid() != 0)
         return;
-    if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+    // QTWEBENGINE_DISABLE_SANDBOX alone is not enough on every platform
+    // plugin (offscreen keeps a sandbox that refuses root); the engine's own
+    // switch is.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (flags.split(' ').contains("--no-sandbox"))
         return;
+    flags = flags.isEmpty() ? QByteArray("--no-sandbox") : flags + " --no-sandbox";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     std::fputs("corvane: running as root, so the web engine's sandbox is turned off\n", stderr);
 }
