@@ -143,6 +143,10 @@ public:
     void pickListFillPanel();
 
     // The grab of the shown page (BrowserGrab.cpp).
+    void btnPageGrabClick(QObject* Sender);
+    void lblTopGrabClick(QObject* Sender);
+    void pnlGrabMouseEnter(QObject* Sender);
+    void pnlGrabMouseLeave(QObject* Sender);
 
     // The pick list, Find and the history (BrowserHistory.cpp).
 

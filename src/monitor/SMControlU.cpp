@@ -1,6 +1,7 @@
 #include "monitor/SMControlU.h"
 
 #include "browser/BrowserU.h"
+#include "browser/PickList.h"
 #include "frame/AppContext.h"
 #include "frame/Controls.h"
 #include "frame/Program.h"
@@ -66,6 +67,7 @@ void TfmControl::setupControls()
     memWebChanges->setAccessibleName(QStringLiteral("memWebChanges"));
     memWebChanges->setPlainText(QStringLiteral("\n")); // one empty line
     memWebChanges->hide();
+    memWebChanges->onChange = [this] { memWebChangesChange(memWebChanges); };
 
     fldSoFar = new LineEdit(QStringLiteral("fldSoFar"), this);
     fldSoFar->setObjectName(QStringLiteral("fldSoFar"));
@@ -96,6 +98,12 @@ void TfmControl::setupControls()
     memImportant->setObjectName(QStringLiteral("memImportant"));
     memImportant->setAccessibleName(QStringLiteral("memImportant"));
     memImportant->setGeometry(440, 40, 153, 150);
+}
+
+void TfmControl::memWebChangesChange(QObject*)
+{
+    // The first, empty line goes along: the pick list shows it too.
+    fmBrowser->lbPickList->setLines(memWebChanges->lines());
 }
 
 void TfmControl::closeEvent(QCloseEvent* event)

@@ -30,6 +30,10 @@ public:
     ComboBox* cbTimeIntervals;
     Table tURL;
 
+    // The change list and the pick list: every change of the change list
+    // replaces the main window's pick list with its lines.
+    void memWebChangesChange(QObject* Sender);
+
     // Writes the window's settings now (the program does so when it ends).
     void saveSettings() { state_.save(); }
     void discardSettings() { discardSettings_ = true; }
