@@ -321,6 +321,7 @@ void TfmBrowser::connectControls()
     lblCaveats->onClick = [this] { lblCaveatsClick(lblCaveats); };
     lblTagWords->onClick = [this] { lblCaveatsClick(lblTagWords); };
 
+    setupHistory();
 }
 
 // Each region keeps the size its handlers gave it; a resize only moves the

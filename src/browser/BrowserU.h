@@ -149,6 +149,13 @@ public:
     void pnlGrabMouseLeave(QObject* Sender);
 
     // The pick list, Find and the history (BrowserHistory.cpp).
+    void btnCutListClick(QObject* Sender);
+    void fldSearchKeyPress(QObject* Sender, QChar Key);
+    void btnHistoryClick(QObject* Sender);
+    void lbPickListDblClick(QObject* Sender);
+    // Connects the events of the pick list, "Find" and "Show History"; the
+    // constructor runs it once, after the controls exist.
+    void setupHistory();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

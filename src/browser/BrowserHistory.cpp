@@ -1,0 +1,143 @@
+// The pick list, "Find" and "Show History": listing the stored pages, narrowing
+// the list by words, and opening a stored page again, from the archive when it
+// has left the page folder.
+
+#include "browser/BrowserControls.h"
+#include "browser/BrowserU.h"
+#include "browser/PickList.h"
+#include "frame/AppContext.h"
+#include "frame/Controls.h"
+#include "frame/Program.h"
+#include "platform/Dialogs.h"
+#include "platform/Guard.h"
+#include "utilities/ArchivingU.h"
+
+#include <QButtonGroup>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+
+namespace corvane {
+
+namespace {
+
+// The page file's name at the start of a snapshot entry: the text before its
+// first " *"; an entry without that pair names no file.
+QString entryFileName(const QString& entry)
+{
+    const qsizetype star = entry.indexOf(QStringLiteral(" *"));
+    return star < 0 ? QString() : entry.left(star);
+}
+
+// Only the letters A to Z change case, as everywhere in the program's texts.
+QString lowerAscii(QString text)
+{
+    for (QChar& c : text) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    }
+    return text;
+}
+
+// The path of the page file called name in folder, found without regard to
+// case (an exact match first): "Find" lower-cases the entries it keeps, and
+// the page file keeps its name's own case. Empty when there is no such file.
+QString findPageFile(const QString& folder, const QString& name)
+{
+    if (name.isEmpty())
+        return {};
+    const QString exact = folder + QLatin1Char('/') + name;
+    if (QFileInfo(exact).isFile())
+        return exact;
+    if (name.contains(QLatin1Char('/')))
+        return {};
+    const QStringList candidates = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const QString lowerName = lowerAscii(name);
+    for (const QString& candidate : candidates) {
+        if (lowerAscii(candidate) == lowerName)
+            return folder + QLatin1Char('/') + candidate;
+    }
+    return {};
+}
+
+} // namespace
+
+void TfmBrowser::setupHistory()
+{
+    connect(btnHistory, &QPushButton::clicked, this, guarded([this] { btnHistoryClick(btnHistory); }));
+    lblLimit->onClick = [this] { btnCutListClick(lblLimit); };
+    connect(fldSearch, &QLineEdit::returnPressed, this,
+            guarded([this] { fldSearchKeyPress(fldSearch, QChar(13)); }));
+    lbPickList->onDblClick = [this] { lbPickListDblClick(lbPickList); };
+}
+
+// "Find": narrows the pick list to the entries holding all of the words, or
+// any of them, and opens it.
+void TfmBrowser::btnCutListClick(QObject* Sender)
+{
+    const bool all = rgAllAnyGroup->checkedId() == 0;
+    const QStringList words = SearchWords(fldSearch->text());
+    lbPickList->setLines(FindEntries(lbPickList->lines(), words, all));
+    btnRefWideClick(Sender);
+}
+
+void TfmBrowser::fldSearchKeyPress(QObject*, QChar Key)
+{
+    if (Key == QChar(13))
+        btnCutListClick(lblLimit);
+}
+
+// "Show History": with the pick list closed, lists every stored page and
+// opens it; with the list open, closes it.
+void TfmBrowser::btnHistoryClick(QObject* Sender)
+{
+    pnlRegBrowse->hide();
+    if (!lbPickList->isHidden()) {
+        btnRefNarrowClick(Sender);
+        if (fldURL->text().isEmpty()) {
+            btnRefNarrowClick(Sender);
+            pnlRegBrowse->show();
+        }
+        return;
+    }
+    lbPickList->clear();
+    tSnapShots.open();
+    tSnapShots.first();
+    if (tSnapShots.eof()) {
+        context_.dialogs.showMessage(QStringLiteral("There is no history to show"));
+        return;
+    }
+    QStringList entries;
+    for (; !tSnapShots.eof(); tSnapShots.next())
+        entries << QString::fromUtf8(tSnapShots.fieldString(QStringLiteral("SnapShot")));
+    lbPickList->setLines(entries);
+    lbPickList->show();
+    lbPickList->raise();
+    btnManageRefsClick(Sender);
+    lblLimit->show();
+    fldSearch->show();
+}
+
+// Opens the stored page of the chosen entry in the browser, bringing its file
+// back from the archive first when it has left the page folder.
+void TfmBrowser::lbPickListDblClick(QObject* Sender)
+{
+    const QString name = entryFileName(lbPickList->selectedLine());
+    const QString folder = StartDir + QStringLiteral("/ClipDocs");
+    fldURL->setTextByCode(folder + QLatin1Char('/') + name);
+    if (findPageFile(folder, name).isEmpty()) {
+        fmArchiving->fldExtractTargetFile = name;
+        fmArchiving->btnExtractClick(Sender);
+    }
+    const QString found = findPageFile(folder, name);
+    if (!found.isEmpty()) {
+        // The file's own name, which may differ in case from the entry's.
+        fldURL->setTextByCode(found);
+        lblGoWebClick(Sender);
+    } else {
+        context_.dialogs.showMessage(QStringLiteral("File no longer available, even in archive"));
+    }
+    btnGrabPageClick(Sender);
+}
+
+} // namespace corvane
