@@ -2,7 +2,6 @@
 
 #include "browser/BrowserControls.h"
 #include "browser/PickList.h"
-#include "browser/PickList.h"
 #include "frame/AppContext.h"
 #include "frame/Controls.h"
 #include "platform/Guard.h"
