@@ -320,6 +320,11 @@ void TfmBrowser::connectControls()
     lblCaveats->onClick = [this] { lblCaveatsClick(lblCaveats); };
     lblTagWords->onClick = [this] { lblCaveatsClick(lblTagWords); };
 
+    // The grab and the history have units of their own.
+    lblRightGrab->onClick = [this] { btnPageGrabClick(lblRightGrab); };
+    lblTopGrab->onClick = [this] { lblTopGrabClick(lblTopGrab); };
+    pnlGrab->onEnter = [this] { pnlGrabMouseEnter(pnlGrab); };
+    pnlGrab->onLeave = [this] { pnlGrabMouseLeave(pnlGrab); };
     setupHistory();
 }
 
