@@ -1,6 +1,7 @@
 #include "platform/Table.h"
 
 #include "platform/Error.h"
+#include "platform/TableRepair.h"
 #include "platform/Utf8.h"
 
 #include <QDate>
@@ -679,28 +680,42 @@ void Table::repair()
         open();
     } catch (...) {
         exclusive_ = wasExclusive;
-        throw;
+        // A damaged file fails the opening check: rebuild it from the rows it
+        // still yields. When it is not damaged, the opening's error stands.
+        const QString path = resolve(folderOrCurrent(), fileName_);
+        if (path.isEmpty() || !RebuildIfDamaged(QFileInfo(path).absoluteFilePath(), def_))
+            throw;
+        return;
     }
+    bool damaged = false;
     try {
         {
             Statement check(file_->db, QStringLiteral("PRAGMA integrity_check(1)"));
             const int rc = check.prepared() == SQLITE_OK ? check.step() : check.prepared();
-            if (rc != SQLITE_ROW)
+            if (isDamage(rc))
+                damaged = true;
+            else if (rc != SQLITE_ROW)
                 fail(QStringLiteral("check"), rc);
-            const QString verdict = columnValue(check.get(), 0).toString();
-            if (verdict != QLatin1String("ok"))
-                throw CorvaneError(damagedText(filePath(), verdict));
+            else
+                damaged = columnValue(check.get(), 0).toString() != QLatin1String("ok");
         }
-        const int rc = sqlite3_exec(file_->db, "VACUUM", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            fail(QStringLiteral("compact"), rc);
+        if (!damaged) {
+            const int rc = sqlite3_exec(file_->db, "VACUUM", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK)
+                fail(QStringLiteral("compact"), rc);
+        }
     } catch (...) {
         close();
         exclusive_ = wasExclusive;
         throw;
     }
+    const QString path = filePath();
     close();
     exclusive_ = wasExclusive;
+    // Damage the quick opening check does not see (a broken index): the
+    // rebuild needs the file to itself, so it runs once this cursor let go.
+    if (damaged && !RebuildIfDamaged(path, def_))
+        throw CorvaneError(damagedText(path, QStringLiteral("the check failed")));
 }
 
 void Table::create(const QString& folder, const TableDef& def)
