@@ -4,9 +4,10 @@
 
 namespace corvane::test {
 
-bool FakeDialogs::askYesNo(const QString& text, bool)
+bool FakeDialogs::askYesNo(const QString& text, bool defaultYes)
 {
     questions << text;
+    questionDefaults << defaultYes;
     if (answers.empty()) {
         ADD_FAILURE() << "unexpected question: " << text.toStdString();
         return false;

@@ -26,6 +26,7 @@ public:
     QStringList messages;
     QStringList errors;
     QStringList questions;
+    QList<bool> questionDefaults; // per question: whether Enter would answer Yes
     std::deque<bool> answers;
     int beeps = 0;
 };
