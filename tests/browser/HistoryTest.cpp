@@ -291,8 +291,9 @@ TEST_F(HistoryTest, ExitArchivesThePagesAsTheTwoCheckBoxesSay)
         main().btnExitClick(main().btnCloseAll);
 
         EXPECT_EQ(QFileInfo::exists(zip), c.archived);
-        if (c.archived)
+        if (c.archived) {
             EXPECT_EQ(ZipArchive(zip).entryNames(), QStringList{QStringLiteral("a[1].htm")});
+        }
         EXPECT_EQ(QFileInfo::exists(page(QStringLiteral("a[1].htm"))), c.kept);
         EXPECT_TRUE(QFileInfo::exists(page(QStringLiteral("notes.txt"))));
     }
