@@ -77,7 +77,11 @@ void TfmBrowser::btnCutListClick(QObject* Sender)
 {
     const bool all = rgAllAnyGroup->checkedId() == 0;
     const QStringList words = SearchWords(fldSearch->text());
-    lbPickList->setLines(FindEntries(lbPickList->lines(), words, all));
+    const QStringList before = lbPickList->lines();
+    const QStringList found = FindEntries(before, words, all);
+    // A search that changes nothing leaves the list alone, selection included.
+    if (found != before)
+        lbPickList->setLines(found);
     btnRefWideClick(Sender);
 }
 

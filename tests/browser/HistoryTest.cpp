@@ -104,8 +104,12 @@ TEST_F(HistoryTest, FindNarrowsToAllOrAnyOfTheWords)
         SCOPED_TRACE(c.name);
         main().lbPickList->setLines(entries);
         main().btnRefNarrowClick(nullptr);
+        select(entries[0]);
         find(QString::fromUtf8(c.words), c.all);
         EXPECT_EQ(pickList(), c.expected);
+        if (c.expected == listed) {
+            EXPECT_EQ(main().lbPickList->selectedLine(), entries[0]) << "an unchanged list keeps its selection";
+        }
         EXPECT_TRUE(shown(main().lbPickList)) << "Find opens the pick list, also when it found nothing";
         EXPECT_EQ(main().pnlRef->width(), 359);
     }
