@@ -1,16 +1,125 @@
 #include "repair/CorvaneRepairsU.h"
 
-#include <QLabel>
+#include "frame/Tables.h"
+#include "platform/Dialogs.h"
+#include "platform/Guard.h"
+#include "utilities/HotLabel.h"
+
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
 
 namespace corvane {
 
-TForm1::TForm1()
+namespace {
+
+constexpr int clientWidth = 282;
+constexpr int clientHeight = 199;
+constexpr int topBandHeight = 30;
+constexpr int bottomBandHeight = 41;
+constexpr int middleBandHeight = clientHeight - topBandHeight - bottomBandHeight;
+
+template <typename W>
+W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QFont boldFont(const QFont& base, int pointSize)
+{
+    QFont font = base;
+    font.setBold(true);
+    font.setPointSize(pointSize);
+    return font;
+}
+
+} // namespace
+
+// The tool names two of the files in lower case; tables are found whatever
+// the case of their file names.
+TForm1::TForm1(Dialogs& dialogs)
+    : tClips(tables::clips(), QStringLiteral("clips.dat")),
+      tFollowClips(tables::followClips(), QStringLiteral("FollowClips.dat")),
+      tSnapshots(tables::snapShots(), QStringLiteral("SnapShots.DAT")),
+      tURL(tables::url(), QStringLiteral("URL.DAT")),
+      dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("Form1"));
+    setupControls();
+}
+
+void TForm1::setupControls()
+{
     setWindowTitle(QStringLiteral("CorvaneRepairs"));
-    setFixedSize(282, 199);
-    auto* label = new QLabel(QStringLiteral("CorvaneRepairs"), this);
-    label->setGeometry(16, 16, 250, 24);
+    // No border. Set before the window is first shown, the flag hides nothing.
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    setFixedSize(clientWidth, clientHeight);
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    setFont(font);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    pnlTop = named(new GradientPanel(this), "pnlTop");
+    pnlTop->setGeometry(0, 0, clientWidth, topBandHeight);
+    lblTitle = named(new HotLabel(QStringLiteral("Corvane Table Repairs"), pnlTop, QColor(),
+                                  HotLabel::Relief::Recessed),
+                     "lblTitle");
+    lblTitle->setFont(boldFont(font, 11));
+    lblTitle->setAlignment(Qt::AlignCenter);
+    lblTitle->setGeometry(0, 0, clientWidth, topBandHeight);
+
+    pnlMiddle = named(new GradientPanel(this), "pnlMiddle");
+    pnlMiddle->setGeometry(0, topBandHeight, clientWidth, middleBandHeight);
+    lblText = named(new HotLabel(QStringLiteral("Occasionally tables may cease to function properly. If you have "
+                                                "received a message about this, then just hit the repair button "
+                                                "below. If this fails to fix the problem, then you will need to "
+                                                "reinstall Corvane. Normally, repairing the tables should get things "
+                                                "working again. Just restart Corvane."),
+                                 pnlMiddle),
+                    "lblText");
+    lblText->setWordWrap(true);
+    lblText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblText->setGeometry(12, 4, clientWidth - 24, middleBandHeight - 8);
+
+    pnlBottom = named(new GradientPanel(this), "pnlBottom");
+    pnlBottom->setGeometry(0, topBandHeight + middleBandHeight, clientWidth, bottomBandHeight);
+    RzLabel3 = named(new HotLabel(QStringLiteral("Repairs"), pnlBottom, QColor(Qt::blue), HotLabel::Relief::Raised),
+                     "RzLabel3");
+    RzLabel4 = named(new HotLabel(QStringLiteral("Cancel"), pnlBottom, QColor(Qt::blue), HotLabel::Relief::Raised),
+                     "RzLabel4");
+    for (HotLabel* label : {RzLabel3, RzLabel4}) {
+        label->setFont(boldFont(font, 11));
+        label->setAlignment(Qt::AlignCenter);
+    }
+    RzLabel3->setGeometry(30, 8, 100, 24);
+    RzLabel4->setGeometry(clientWidth - 130, 8, 100, 24);
+    RzLabel3->onClick = [this] { btnRepairClick(RzLabel3); };
+    RzLabel4->onClick = [this] { RzLabel4Click(RzLabel4); };
+
+    btnRepair = named(new QPushButton(QStringLiteral("btnRepair"), pnlBottom), "btnRepair");
+    btnRepair->setGeometry(4, 4, 60, 25);
+    btnRepair->hide();
+    connect(btnRepair, &QPushButton::clicked, this, guarded([this] { btnRepairClick(btnRepair); }));
+}
+
+void TForm1::btnRepairClick(QObject*)
+{
+    for (Table* table : {&tClips, &tFollowClips, &tSnapshots, &tURL})
+        table->close();
+    tClips.repair();
+    tFollowClips.repair();
+    tSnapshots.repair();
+    tURL.repair();
+    dialogs_.showMessage(QStringLiteral("Corvane tables repaired and optimized"));
+    close();
+}
+
+void TForm1::RzLabel4Click(QObject*)
+{
+    close();
 }
 
 } // namespace corvane

@@ -1,13 +1,50 @@
 #pragma once
 
+#include "platform/Table.h"
+
 #include <QWidget>
+
+class QPushButton;
 
 namespace corvane {
 
-// The repair tool's window.
+class Dialogs;
+class GradientPanel;
+class HotLabel;
+
+// The repair tool's window: "Repairs" repairs the four tables of the
+// repository folder (the current directory), "Cancel" leaves them alone.
+// Closing the window ends the tool.
 class TForm1 : public QWidget {
 public:
-    TForm1();
+    explicit TForm1(Dialogs& dialogs);
+
+    GradientPanel* pnlTop;
+    HotLabel* lblTitle;
+    GradientPanel* pnlMiddle;
+    HotLabel* lblText;
+    GradientPanel* pnlBottom;
+    HotLabel* RzLabel3;      // "Repairs"
+    HotLabel* RzLabel4;      // "Cancel"
+    QPushButton* btnRepair;  // hidden
+
+    // Never opened: the repair needs each table closed and to itself.
+    Table tClips;
+    Table tFollowClips;
+    Table tSnapshots;
+    Table tURL;
+
+    // Repairs the four tables in order, then says so and ends the tool. A
+    // failing repair ends the handler: the tables after it stay as they are
+    // and the window stays open.
+    void btnRepairClick(QObject* Sender);
+    // "Cancel": ends the tool with no table touched.
+    void RzLabel4Click(QObject* Sender);
+
+private:
+    void setupControls();
+
+    Dialogs& dialogs_;
 };
 
 } // namespace corvane

@@ -1,3 +1,5 @@
+#include "platform/Dialogs.h"
+#include "platform/Guard.h"
 #include "repair/CorvaneRepairsU.h"
 
 #include <QApplication>
@@ -6,7 +8,10 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("CorvaneRepairs"));
-    corvane::TForm1 form;
+    QApplication::setApplicationDisplayName(QStringLiteral("CorvaneRepairs"));
+    corvane::MessageBoxDialogs dialogs;
+    corvane::setErrorReporter([&dialogs](const QString& text) { dialogs.showError(text); });
+    corvane::TForm1 form(dialogs);
     form.show();
     return QApplication::exec();
 }

@@ -1,17 +1,59 @@
 #include "utilities/URLutilitiesU.h"
 
 #include "browser/BrowserU.h"
+#include "capture/ScrapmillU.h"
 #include "frame/AppContext.h"
+#include "frame/Busy.h"
 #include "frame/Controls.h"
 #include "frame/Program.h"
+#include "frame/TableOps.h"
+#include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/Guard.h"
+#include "platform/RichText.h"
+#include "platform/Shell.h"
+#include "utilities/ArchivingU.h"
+#include "utilities/HotLabel.h"
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QSaveFile>
+#include <QSplitter>
+#include <QTextBrowser>
+#include <QUrl>
 
 namespace corvane {
+
+namespace {
+
+constexpr int clientWidth = 688;
+constexpr int clientHeight = 410;
+constexpr int leftPaneWidth = 341;
+constexpr int splitterBar = 4;
+constexpr int rightPaneWidth = clientWidth - leftPaneWidth - splitterBar;
+constexpr int sablenotePanelHeight = 188;
+constexpr int bottomBarHeight = 26;
+constexpr int helpHeight = 174;
+
+template <typename W>
+W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QFont boldFont(const QFont& base, int pointSize)
+{
+    QFont font = base;
+    font.setBold(true);
+    font.setPointSize(pointSize);
+    return font;
+}
+
+} // namespace
 
 TfmURLUtilities::TfmURLUtilities(AppContext& context)
     : Form(context),
@@ -43,23 +85,156 @@ TfmURLUtilities::~TfmURLUtilities()
 void TfmURLUtilities::setupControls()
 {
     setWindowTitle(QStringLiteral("Corvane"));
-    resize(688, 410);
+    // The window has no border of its own. Set before it is first shown, the
+    // flag hides nothing.
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    setFixedSize(clientWidth, clientHeight);
+    // Laid out for an 8-point sans-serif font; the desktop's own sans-serif
+    // at that size fits every caption.
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    setFont(font);
 
-    fldCorvaneLoc = new LineEdit(QString(), this);
-    fldCorvaneLoc->setObjectName(QStringLiteral("fldCorvaneLoc"));
-    fldCorvaneLoc->setGeometry(360, 60, 300, 24);
-    fldCorvaneLoc->hide();
+    Splitter = named(new QSplitter(Qt::Horizontal, this), "Splitter");
+    Splitter->setGeometry(0, 0, clientWidth, clientHeight);
+    Splitter->setHandleWidth(splitterBar);
+    Splitter->setChildrenCollapsible(false);
 
-    cbSendToSablenote = new CheckBox(QStringLiteral("Send to Sablenote"), this);
-    cbSendToSablenote->setObjectName(QStringLiteral("cbSendToSablenote"));
-    cbSendToSablenote->setGeometry(360, 30, 200, 20);
+    // Left pane: the two jobs.
+    auto* left = named(new QWidget(Splitter), "pnlLeft");
+    left->setMinimumWidth(120);
+    pnlSablenote = named(new GradientPanel(left), "pnlSablenote");
+    pnlSablenote->setGeometry(0, 0, leftPaneWidth, sablenotePanelHeight);
+    lblSablenote = named(new HotLabel(QStringLiteral("Export web pages to Sablenote"), pnlSablenote,
+                                      QColor(0x00, 0x60, 0xC0), HotLabel::Relief::Raised),
+                         "lblSablenote");
+    lblSablenote->setFont(boldFont(font, 16));
+    lblSablenote->setAlignment(Qt::AlignCenter);
+    lblSablenote->setWordWrap(true);
+    lblSablenote->setGeometry(20, 40, leftPaneWidth - 40, 108);
+    lblSablenote->onClick = [this] { lblSablenoteClick(lblSablenote); };
+
+    pnlEmptyWeb = named(new GradientPanel(left), "pnlEmptyWeb");
+    pnlEmptyWeb->setGeometry(0, sablenotePanelHeight, leftPaneWidth, clientHeight - sablenotePanelHeight);
+    lblEmptyWeb = named(new HotLabel(QStringLiteral("Empty Web Archive"), pnlEmptyWeb, QColor(Qt::red),
+                                     HotLabel::Relief::Raised),
+                        "lblEmptyWeb");
+    lblEmptyWeb->setFont(boldFont(font, 14));
+    lblEmptyWeb->setAlignment(Qt::AlignCenter);
+    lblEmptyWeb->setGeometry(20, 80, leftPaneWidth - 40, 50);
+    lblEmptyWeb->onClick = [this] { btnEmptyArchivesClick(lblEmptyWeb); };
+
+    btnEmptyArchives = named(new QPushButton(QStringLiteral("btnEmptyArchives"), pnlEmptyWeb), "btnEmptyArchives");
+    btnEmptyArchives->setGeometry(8, 8, 100, 25);
+    btnEmptyArchives->hide();
+    connect(btnEmptyArchives, &QPushButton::clicked, this,
+            guarded([this] { btnEmptyArchivesClick(btnEmptyArchives); }));
+
+    // Right pane: the Sablenote settings, the help text and the bottom bar.
+    pnlRight = named(new GradientPanel(Splitter), "pnlRight");
+    pnlRight->setMinimumWidth(120);
+
+    cbSendToSablenote = named(new CheckBox(QStringLiteral("Send to Sablenote"), pnlRight), "cbSendToSablenote");
+    cbSendToSablenote->setGeometry(16, 16, 200, 20);
     cbSendToSablenote->hide();
     cbSendToSablenote->onClick = [this] { cbSendToSablenoteClick(cbSendToSablenote); };
+
+    lblExportAllWebSnaps = named(new HotLabel(QStringLiteral("Export All Archived WebSnaps to Sablenote"), pnlRight,
+                                              QColor(Qt::blue), HotLabel::Relief::Raised),
+                                 "lblExportAllWebSnaps");
+    lblExportAllWebSnaps->setFont(boldFont(font, 9));
+    lblExportAllWebSnaps->setGeometry(16, 48, rightPaneWidth - 32, 20);
+    lblExportAllWebSnaps->hide();
+    lblExportAllWebSnaps->onClick = [this] { lblExportAllWebSnapsClick(lblExportAllWebSnaps); };
+
+    fldCorvaneLoc = named(new LineEdit(QString(), pnlRight), "fldCorvaneLoc");
+    fldCorvaneLoc->setGeometry(16, 80, rightPaneWidth - 32, 21);
+    fldCorvaneLoc->setAccessibleName(QStringLiteral("fldCorvaneLoc"));
+    fldCorvaneLoc->hide();
+
+    Memo1 = named(new Memo(pnlRight), "Memo1");
+    Memo1->setGeometry(16, 110, rightPaneWidth - 32, 60);
+    Memo1->setAccessibleName(QStringLiteral("Memo1"));
+    Memo1->hide();
+
+    memHelp = named(new QTextBrowser(pnlRight), "memHelp");
+    memHelp->setGeometry(0, clientHeight - bottomBarHeight - helpHeight, rightPaneWidth, helpHeight);
+    memHelp->setReadOnly(true);
+    memHelp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memHelp->setAccessibleName(QStringLiteral("memHelp"));
+    // Links in the help open in the user's registered browser, not in the viewer.
+    memHelp->setOpenLinks(false);
+    connect(memHelp, &QTextBrowser::anchorClicked, this, guarded([this](const QUrl& url) {
+                if (context_.shell)
+                    context_.shell->openUrl(url.toString());
+            }));
+
+    pnlBottom = named(new GradientPanel(pnlRight), "pnlBottom");
+    pnlBottom->setGeometry(0, clientHeight - bottomBarHeight, rightPaneWidth, bottomBarHeight);
+    RzLabel1 = named(new HotLabel(QStringLiteral("Done"), pnlBottom, QColor(Qt::blue), HotLabel::Relief::Raised),
+                     "RzLabel1");
+    RzLabel1->setFont(boldFont(font, 9));
+    RzLabel1->setGeometry(rightPaneWidth - 60, 4, 50, 18);
+    RzLabel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    RzLabel1->onClick = [this] { RzLabel1Click(RzLabel1); };
+
+    // The two web links open Corvane's own pages in the registered browser.
+    const QString data = context_.paths.data;
+    const auto link = [this, data, &font](const char* caption, const char* name, const char* page, int x) {
+        auto* label = named(new HotLabel(QString::fromLatin1(caption), pnlBottom, QColor(Qt::red)), name);
+        QFont underlined = font;
+        underlined.setUnderline(true);
+        label->setFont(underlined);
+        QPalette blue = label->palette();
+        blue.setColor(QPalette::WindowText, Qt::blue);
+        label->setPalette(blue);
+        label->setGeometry(x, 5, 60, 16);
+        const QString target = QDir(data).absoluteFilePath(QString::fromLatin1(page));
+        label->onClick = [this, target] {
+            if (context_.shell)
+                context_.shell->openUrl(target);
+        };
+        return label;
+    };
+    RzURLLabel4 = link("Tutorial", "RzURLLabel4", "tutorial-utilities.html", 10);
+    RzURLLabel2 = link("Support", "RzURLLabel2", "support.html", 80);
+
+    Splitter->setSizes({leftPaneWidth, rightPaneWidth});
 }
 
 QString TfmURLUtilities::markerPath() const
 {
     return QDir(context_.paths.markerFolder).filePath(QStringLiteral("xxURLS.txt"));
+}
+
+QString TfmURLUtilities::helpFile() const
+{
+    const QString name = QStringLiteral("CorvaneUtilitiesDoc.rtf");
+    const QString local = QDir::current().absoluteFilePath(name);
+    if (QFileInfo::exists(local))
+        return local;
+    return QDir(context_.paths.data).absoluteFilePath(name);
+}
+
+void TfmURLUtilities::FormActivate(QObject*)
+{
+    RichText::loadFile(helpFile(), memHelp->document());
+}
+
+void TfmURLUtilities::FormClick(QObject*)
+{
+    cbSendToSablenote->hide();
+    fldCorvaneLoc->hide();
+}
+
+void TfmURLUtilities::lblSablenoteClick(QObject*)
+{
+    cbSendToSablenote->hide();
+    if (!fldCorvaneLoc->text().isEmpty()) {
+        cbSendToSablenote->show();
+        lblExportAllWebSnaps->show();
+    }
 }
 
 void TfmURLUtilities::cbSendToSablenoteClick(QObject*)
@@ -69,6 +244,62 @@ void TfmURLUtilities::cbSendToSablenoteClick(QObject*)
     QSaveFile marker(markerPath());
     if (!marker.open(QIODevice::WriteOnly) || marker.write(QFile::encodeName(dir)) < 0 || !marker.commit())
         throw CorvaneError(QStringLiteral("Cannot create file %1").arg(markerPath()));
+}
+
+void TfmURLUtilities::btnEmptyArchivesClick(QObject* Sender)
+{
+    // A capture or check cycle under way works on these very tables.
+    if (context_.busy && context_.busy->refuseEmptying())
+        return;
+    // No is the default, so that a stray Enter deletes nothing.
+    if (!context_.dialogs.askYesNo(
+            QStringLiteral("Are you sure you want to empty all your stored webpages and tables pertaining to them?"),
+            false))
+        return;
+    fmArchiving->btnEmptyArchivesClick(Sender);
+
+    Table& history = fmBrowser->tSnapShots;
+    history.open();
+    if (history.recordCount() == 0) {
+        context_.dialogs.showMessage(QStringLiteral("There is nothing to delete"));
+        return;
+    }
+    DeleteAllRows(history);
+
+    fmBrowser->lbPickList->setLines({});
+    fmBrowser->btnRefNarrowClick(Sender);
+
+    // Without the texts last seen, the next check of each address counts as a first one.
+    Table& follow = fmScrapmill->tFollow;
+    follow.open();
+    DeleteAllRows(follow);
+    follow.close();
+
+    context_.dialogs.showMessage(QStringLiteral("File deletion complete."));
+}
+
+void TfmURLUtilities::lblExportAllWebSnapsClick(QObject* Sender)
+{
+    fmArchiving->fldExtractTargetFile = QStringLiteral("*.*");
+    fmArchiving->btnExtractClick(Sender);
+    context_.dialogs.showMessage(QStringLiteral("All archived websnaps have been exported for Sablenote"));
+}
+
+void TfmURLUtilities::RzLabel1Click(QObject*)
+{
+    fmBrowser->showAndActivate();
+    hide();
+}
+
+void TfmURLUtilities::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void TfmURLUtilities::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        guarded([this] { FormClick(this); })();
 }
 
 void TfmURLUtilities::closeEvent(QCloseEvent* event)
