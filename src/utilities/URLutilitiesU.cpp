@@ -18,9 +18,11 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QUrl>
@@ -89,6 +91,8 @@ void TfmURLUtilities::setupControls()
     // flag hides nothing.
     setWindowFlag(Qt::FramelessWindowHint, true);
     setFixedSize(clientWidth, clientHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     // Laid out for an 8-point sans-serif font; the desktop's own sans-serif
     // at that size fits every caption.
     QFont font(QStringLiteral("Sans Serif"));
