@@ -1,7 +1,6 @@
 #include "monitor/SMControlU.h"
 
 #include "browser/BrowserU.h"
-#include "browser/PickList.h"
 #include "frame/AppContext.h"
 #include "frame/Controls.h"
 #include "frame/Program.h"
@@ -9,19 +8,41 @@
 #include "platform/Guard.h"
 
 #include <QCloseEvent>
-#include <QLabel>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace corvane {
 
 TfmControl::TfmControl(AppContext& context)
     : Form(context),
       tURL(tables::url()),
+      tm(this),
       OvcIniFileStore1(context.paths.settings + QStringLiteral("/smtimeint.ini"), context.paths.settings),
       state_(OvcIniFileStore1, QStringLiteral("TfmControl"))
 {
     setObjectName(QStringLiteral("fmControl"));
     setupControls();
+    connectControls();
+    setupSettings();
+}
 
+TfmControl::~TfmControl()
+{
+    // No tick may reach a window that is going away.
+    tm.setEnabled(false);
+    if (discardSettings_)
+        return;
+    try {
+        state_.saveIfUnsaved();
+    } catch (...) {
+        reportException(std::current_exception());
+    }
+}
+
+// The four values the monitor keeps between runs; automatic checking, the
+// go-to-site boxes and the check marks always start afresh.
+void TfmControl::setupSettings()
+{
     state_.addText(QStringLiteral("fldMilliseconds.Text"), [this] { return fldMilliseconds->text(); },
                    [this](const QString& t) { fldMilliseconds->setTextByCode(t); });
     state_.addLines(QStringLiteral("memImportant.Lines"), [this] { return memImportant->lines(); },
@@ -33,77 +54,19 @@ TfmControl::TfmControl(AppContext& context)
     state_.restore();
 }
 
-TfmControl::~TfmControl()
+void TfmControl::showEvent(QShowEvent* event)
 {
-    if (discardSettings_)
-        return;
-    try {
-        state_.saveIfUnsaved();
-    } catch (...) {
-        reportException(std::current_exception());
+    // Centred on the screen the first time it is shown; afterwards it stays
+    // where the user put it.
+    if (!centred_) {
+        centred_ = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
     }
-}
-
-void TfmControl::setupControls()
-{
-    setWindowTitle(QStringLiteral("Corvane"));
-    resize(680, 305);
-
-    cbGrabChanges = new CheckBox(QStringLiteral("Grab Changes"), this);
-    cbGrabChanges->setObjectName(QStringLiteral("cbGrabChanges"));
-    cbGrabChanges->setChecked(true);
-    cbGrabChanges->setGeometry(16, 200, 120, 20);
-
-    cbShowWeb = new CheckBox(QStringLiteral("cbShowWeb"), this);
-    cbShowWeb->setObjectName(QStringLiteral("cbShowWeb"));
-    cbShowWeb->setGeometry(16, 224, 200, 20);
-
-    cbShowImportantOnly = new CheckBox(QStringLiteral("cbShowImportantOnly"), this);
-    cbShowImportantOnly->setObjectName(QStringLiteral("cbShowImportantOnly"));
-    cbShowImportantOnly->setGeometry(16, 248, 200, 20);
-
-    memWebChanges = new Memo(this);
-    memWebChanges->setObjectName(QStringLiteral("memWebChanges"));
-    memWebChanges->setAccessibleName(QStringLiteral("memWebChanges"));
-    memWebChanges->setPlainText(QStringLiteral("\n")); // one empty line
-    memWebChanges->hide();
-    memWebChanges->onChange = [this] { memWebChangesChange(memWebChanges); };
-
-    fldSoFar = new LineEdit(QStringLiteral("fldSoFar"), this);
-    fldSoFar->setObjectName(QStringLiteral("fldSoFar"));
-    fldSoFar->hide();
-
-    fldMilliseconds = new LineEdit(QStringLiteral("fldMilliseconds"), this);
-    fldMilliseconds->setObjectName(QStringLiteral("fldMilliseconds"));
-    fldMilliseconds->hide();
-
-    auto* RzLabel1 = new QLabel(QStringLiteral("Check Every:"), this);
-    RzLabel1->setObjectName(QStringLiteral("RzLabel1"));
-    RzLabel1->setGeometry(240, 200, 80, 21);
-
-    cbTimeIntervals = new ComboBox(this);
-    cbTimeIntervals->setObjectName(QStringLiteral("cbTimeIntervals"));
-    cbTimeIntervals->setEditable(true);
-    cbTimeIntervals->setMaxVisibleItems(12);
-    cbTimeIntervals->addItems({QStringLiteral("1 min"), QStringLiteral("5 min"), QStringLiteral("10 min"),
-                               QStringLiteral("15 min"), QStringLiteral("30 min"), QStringLiteral("45 min"),
-                               QStringLiteral("60 min"), QStringLiteral("2 hrs"), QStringLiteral("3 hrs"),
-                               QStringLiteral("4 hrs"), QStringLiteral("6 hrs"), QStringLiteral("8 hrs"),
-                               QStringLiteral("12 hrs"), QStringLiteral("24 hrs")});
-    cbTimeIntervals->setCurrentText(QStringLiteral("60 min"));
-    cbTimeIntervals->setAccessibleName(QStringLiteral("Check Every:"));
-    cbTimeIntervals->setGeometry(324, 200, 90, 22);
-
-    memImportant = new Memo(this);
-    memImportant->setObjectName(QStringLiteral("memImportant"));
-    memImportant->setAccessibleName(QStringLiteral("memImportant"));
-    memImportant->setGeometry(440, 40, 153, 150);
-}
-
-void TfmControl::memWebChangesChange(QObject*)
-{
-    // The first, empty line goes along: the pick list shows it too.
-    fmBrowser->lbPickList->setLines(memWebChanges->lines());
+    Form::showEvent(event);
 }
 
 void TfmControl::closeEvent(QCloseEvent* event)

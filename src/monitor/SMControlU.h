@@ -4,13 +4,23 @@
 #include "platform/FormState.h"
 #include "platform/IniFile.h"
 #include "platform/Table.h"
+#include "platform/Timer.h"
+
+class QGroupBox;
+class QLabel;
 
 namespace corvane {
 
 class CheckBox;
+class CheckList;
+class CircleShape;
 class ComboBox;
+class ImageButton;
 class LineEdit;
 class Memo;
+class MonitorLabelButton;
+class SideGradientPanel;
+class UrlLabel;
 
 // The page-change monitor: the watch list, the check cycle and the timer.
 class TfmControl : public Form {
@@ -22,7 +32,7 @@ public:
     CheckBox* cbGrabChanges;       // "Grab Changes": changed pages are saved as page files
     CheckBox* cbShowWeb;           // take the user to a changed site
     CheckBox* cbShowImportantOnly; // ... only to one with a point of interest
-    Memo* memWebChanges;           // the change list
+    Memo* memWebChanges;           // internal: the change list
     LineEdit* fldSoFar;            // internal: a copy of the capture window's page counter
     // Kept between runs.
     LineEdit* fldMilliseconds;     // internal: the check interval in milliseconds
@@ -30,9 +40,70 @@ public:
     ComboBox* cbTimeIntervals;
     Table tURL;
 
+    // The controls on the panel (SMControlSetup.cpp).
+    SideGradientPanel* RzPanel1;
+    CheckList* clURLs;             // the watch list
+    ImageButton* squashCheckAll;
+    QLabel* RzLabel9;
+    ImageButton* squashUncheckAll;
+    QLabel* RzLabel10;
+    ImageButton* squashDeleteSelected;
+    QLabel* RzLabel11;
+    LineEdit* fldNewURL;
+    MonitorLabelButton* RzLabel2;  // "Add New URL"
+    QLabel* RzLabel8;              // "Search words"
+    QLabel* RzLabel1;              // "Check Every:"
+    QGroupBox* RzGroupBox1;        // "Preferences"
+    MonitorLabelButton* RzLabel5;  // "Check for changes"
+    MonitorLabelButton* RzLabel6;  // "Check automatically"
+    CircleShape* AutoIdiot;        // shown while automatic checking is on
+    MonitorLabelButton* RzLabel7;  // "Show Browser"
+    MonitorLabelButton* RzLabel4;  // "X"
+    UrlLabel* RzURLLabel2;         // "Support"
+    UrlLabel* RzURLLabel4;         // "Tutorial"
+    // Internal.
+    Memo* memCheckTimes;           // one line per check cycle
+    QLabel* Label1;                // "Times Checked"
+    Timer tm;                      // each tick runs a check cycle
+
+    // The watch list (SMControlList.cpp).
+    void FormActivate(QObject* Sender) override;
+    void btnLoadURLSClick(QObject* Sender);
+    void btnEnterNewURLClick(QObject* Sender);
+    void fldNewURLKeyPress(QObject* Sender, QChar Key);
+    void clURLsDblClick(QObject* Sender);
+    void btnCheckAllClick(QObject* Sender);
+    void btnUncheckAllClick(QObject* Sender);
+    void squashCheckAllClick(QObject* Sender);
+    void squashUncheckAllClick(QObject* Sender);
+    void squashDeleteSelectedClick(QObject* Sender);
+    void squashCheckAllMouseEnter(QObject* Sender);
+    void squashCheckAllMouseLeave(QObject* Sender);
+    void squashUncheckAllMouseEnter(QObject* Sender);
+    void squashUncheckAllMouseLeave(QObject* Sender);
+    void squashDeleteSelectedMouseEnter(QObject* Sender);
+    void squashDeleteSelectedMouseLeave(QObject* Sender);
+    void btnClearDBClick(QObject* Sender);
+    void btnShowEngineClick(QObject* Sender);
+    void RzLabel7Click(QObject* Sender);
+    void RzLabel4Click(QObject* Sender);
+
+    // The check cycle and the change report (SMControlCycle.cpp).
+    void btnCheckWebClick(QObject* Sender);
+    void RzLabel5Click(QObject* Sender);
     // The change list and the pick list: every change of the change list
     // replaces the main window's pick list with its lines.
     void memWebChangesChange(QObject* Sender);
+    void cbShowWebClick(QObject* Sender);
+    void cbShowImportantOnlyClick(QObject* Sender);
+
+    // The interval and automatic checking (SMControlCycle.cpp).
+    void btnSetTimeIntervalClick(QObject* Sender);
+    void btnContinuousProcessClick(QObject* Sender);
+    void AutoIdiotMouseDown(QObject* Sender);
+    // A tick of tm: a check cycle, unless something else runs or a message
+    // box waits for the user.
+    void tmTimer(QObject* Sender);
 
     // Writes the window's settings now (the program does so when it ends).
     void saveSettings() { state_.save(); }
@@ -40,13 +111,20 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void setupControls();
+    void setupSettings();
+    void connectControls();
+    // The steps of one check cycle, for a caller that holds the guard
+    // against overlapping captures.
+    void checkWeb(QObject* Sender);
 
     IniFile OvcIniFileStore1;
     FormState state_;
     bool discardSettings_ = false;
+    bool centred_ = false;
 };
 
 } // namespace corvane

@@ -17,7 +17,7 @@ public:
     void showError(const QString& text) override { errors << text; }
     bool askYesNo(const QString& text, bool defaultYes) override;
     void beep() override { ++beeps; }
-    bool isShowing() const override { return false; }
+    bool isShowing() const override { return showing; }
 
     // Returns and forgets what was shown so far.
     QStringList takeMessages();
@@ -29,6 +29,7 @@ public:
     QList<bool> questionDefaults; // per question: whether Enter would answer Yes
     std::deque<bool> answers;
     int beeps = 0;
+    bool showing = false; // stands for a message box the user has not closed yet
 };
 
 // A fixed moment with fixed formats: "HH:mm:ss" and "dd/MM/yyyy".

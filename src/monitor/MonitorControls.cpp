@@ -1,0 +1,214 @@
+#include "monitor/MonitorControls.h"
+
+#include "browser/PickList.h"
+#include "platform/Guard.h"
+
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace corvane {
+
+namespace {
+
+const QColor Silver(0xC0, 0xC0, 0xC0);
+
+// Sorts as the pick list does: A to Z without regard to case, ties with case.
+class WatchListItem : public QListWidgetItem {
+public:
+    using QListWidgetItem::QListWidgetItem;
+    bool operator<(const QListWidgetItem& other) const override
+    {
+        return PickList::lessThan(text(), other.text());
+    }
+};
+
+} // namespace
+
+SideGradientPanel::SideGradientPanel(QWidget* parent) : QWidget(parent) {}
+
+void SideGradientPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QLinearGradient gradient(0, 0, width(), 0);
+    gradient.setColorAt(0, Silver);
+    gradient.setColorAt(0.5, Qt::white);
+    gradient.setColorAt(1, Silver);
+    painter.fillRect(rect(), gradient);
+}
+
+MonitorLabelButton::MonitorLabelButton(const QString& caption, QWidget* parent, QColor hoverColor)
+    : QLabel(caption, parent), hoverColor_(hoverColor)
+{
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void MonitorLabelButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
+        guarded(onClick)();
+}
+
+void MonitorLabelButton::enterEvent(QEnterEvent* event)
+{
+    hot_ = true;
+    update();
+    QLabel::enterEvent(event);
+}
+
+void MonitorLabelButton::leaveEvent(QEvent* event)
+{
+    hot_ = false;
+    update();
+    QLabel::leaveEvent(event);
+}
+
+void MonitorLabelButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    const QRect area = contentsRect();
+    const int flags = int(alignment());
+    painter.setPen(QColor(0x60, 0x60, 0x60));
+    painter.drawText(area.translated(1, 1), flags, text());
+    painter.setPen(textColor());
+    painter.drawText(area, flags, text());
+}
+
+ImageButton::ImageButton(QWidget* parent) : QWidget(parent), color_(Silver)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void ImageButton::setColor(const QColor& color)
+{
+    color_ = color;
+    update();
+}
+
+void ImageButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
+        guarded(onClick)();
+}
+
+void ImageButton::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) && onClick) {
+        guarded(onClick)();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ImageButton::enterEvent(QEnterEvent* event)
+{
+    if (onMouseEnter)
+        guarded(onMouseEnter)();
+    QWidget::enterEvent(event);
+}
+
+void ImageButton::leaveEvent(QEvent* event)
+{
+    if (onMouseLeave)
+        guarded(onMouseLeave)();
+    QWidget::leaveEvent(event);
+}
+
+void ImageButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QLinearGradient shade(0, 0, 0, height());
+    shade.setColorAt(0, color_.lighter(130));
+    shade.setColorAt(1, color_.darker(115));
+    painter.setBrush(shade);
+    painter.setPen(QColor(0x70, 0x70, 0x70));
+    painter.drawRoundedRect(box, 3, 3);
+}
+
+CircleShape::CircleShape(QWidget* parent) : QWidget(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+void CircleShape::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (onMouseDown)
+        guarded(onMouseDown)();
+}
+
+void CircleShape::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A pen 6 pixels wide, drawn inside the shape's 17 by 17 pixels.
+    const qreal pen = 6;
+    painter.setPen(QPen(QColor(0, 0x80, 0), pen));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2));
+}
+
+CheckList::CheckList(QWidget* parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSortingEnabled(true);
+}
+
+void CheckList::addEntry(const QString& text)
+{
+    auto* item = new WatchListItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+    // With sorting on, the item goes straight to its place in the order.
+    addItem(item);
+}
+
+QStringList CheckList::entries() const
+{
+    QStringList texts;
+    for (int row = 0; row < count(); ++row)
+        texts << item(row)->text();
+    return texts;
+}
+
+bool CheckList::isChecked(int row) const
+{
+    return item(row)->checkState() == Qt::Checked;
+}
+
+void CheckList::setChecked(int row, bool checked)
+{
+    item(row)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+QString CheckList::selectedText() const
+{
+    const QList<QListWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+void CheckList::removeSelected()
+{
+    const QList<QListWidgetItem*> selected = selectedItems();
+    if (!selected.isEmpty())
+        delete takeItem(row(selected.first()));
+}
+
+void CheckList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QListWidget::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && onDblClick)
+        guarded(onDblClick)();
+}
+
+} // namespace corvane

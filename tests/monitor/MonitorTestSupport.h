@@ -1,0 +1,67 @@
+#pragma once
+
+#include "frame/Controls.h"
+#include "monitor/MonitorControls.h"
+#include "monitor/SMControlU.h"
+#include "platform/Table.h"
+#include "support/WindowSetFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+namespace corvane::test {
+
+// Processes events until done() or the deadline passes.
+template <typename F>
+bool waitFor(F done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// The monitor in a fresh repository, driven as a user would.
+class MonitorFixture : public WindowSetFixture {
+protected:
+    TfmControl& monitor() { return *fmControl; }
+
+    // Types an address and presses "Add New URL".
+    void addAddress(const QString& address)
+    {
+        monitor().fldNewURL->setTextByCode(address);
+        monitor().btnEnterNewURLClick(monitor().RzLabel2);
+    }
+
+    QStringList listed() { return monitor().clURLs->entries(); }
+
+    QList<bool> checkMarks()
+    {
+        QList<bool> marks;
+        for (int row = 0; row < monitor().clURLs->count(); ++row)
+            marks << monitor().clURLs->isChecked(row);
+        return marks;
+    }
+
+    // Every value of one field of a table, in the table's order.
+    static QStringList rows(const TableDef& def, const QString& field)
+    {
+        Table table(def);
+        table.open();
+        QStringList values;
+        for (table.first(); !table.eof(); table.next())
+            values << QString::fromUtf8(table.fieldValue(field).toByteArray());
+        return values;
+    }
+
+    static QStringList pageFiles()
+    {
+        return QDir(QDir::currentPath() + QStringLiteral("/ClipDocs")).entryList(QDir::Files);
+    }
+
+    int cycles() { return monitor().memCheckTimes->lines().size(); }
+};
+
+} // namespace corvane::test
