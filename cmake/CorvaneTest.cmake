@@ -1,7 +1,10 @@
 include(GoogleTest)
 # corvane_add_gtest(<name> LABEL <unit|window|net|e2e> SOURCES ... LIBS ... [QT])
 # Builds one GoogleTest executable and registers its tests with ctest under the label.
-# QT: the executable gets the main() that creates a QApplication (offscreen).
+# QT: the executable gets the main() that creates a QApplication.
+# Tests run offscreen, except those labelled e2e, which run on the display
+# they are given (Xvfb in CI). Other variables the tests need have defaults in
+# the test main: gtest_discover_tests passes only one ENVIRONMENT entry on.
 function(corvane_add_gtest name)
   cmake_parse_arguments(ARG "QT" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -11,10 +14,13 @@ function(corvane_add_gtest name)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
-  set(props LABELS ${ARG_LABEL})
+  if(ARG_LABEL STREQUAL "e2e")
+    set(platform "CORVANE_E2E=1")
+  else()
+    set(platform "QT_QPA_PLATFORM=offscreen")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${ARG_LABEL}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};QTWEBENGINE_DISABLE_SANDBOX=1"
+    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT ${platform}
     NO_PRETTY_VALUES)
 endfunction()

@@ -9,7 +9,10 @@ int main(int argc, char** argv)
     // without a display: no QApplication for that.
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // End-to-end tests use the display they are given (Xvfb in CI); every
+    // other test, and an end-to-end test without a display, runs offscreen.
+    const bool onDisplay = qEnvironmentVariableIsSet("CORVANE_E2E") && !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !onDisplay)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // ctest passes only the first variable of the registration's environment
     // list (gtest_discover_tests splits it into separate properties), so the
