@@ -74,7 +74,7 @@ void MonitorLabelButton::paintEvent(QPaintEvent*)
     painter.setFont(font());
     const QRect area = contentsRect();
     const int flags = int(alignment());
-    painter.setPen(QColor(0x60, 0x60, 0x60));
+    painter.setPen(QColor(0x30, 0x30, 0x30));
     painter.drawText(area.translated(1, 1), flags, text());
     painter.setPen(textColor());
     painter.drawText(area, flags, text());
