@@ -159,6 +159,11 @@ void TfmBrowser::lblHomeClick(QObject* Sender)
 // and leave the page folder unless they are kept for Sablenote.
 void TfmBrowser::btnExitClick(QObject* Sender)
 {
+    // Exit during a capture, grab or cycle: that run ends first, its fetch
+    // cancelled, and the exit's steps come back once it has returned, so the
+    // archive is not written under it nor the windows destroyed.
+    if (context_.busy->deferClose(context_.http, [this] { btnExitClick(this); }))
+        return;
     if (fmControl->cbGrabChanges->isChecked()) {
         fmArchiving->btnLoadArchiveClick(Sender);
         if (!fmURLUtilities->cbSendToSablenote->isChecked())

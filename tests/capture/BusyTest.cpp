@@ -9,9 +9,12 @@
 #include "frame/Program.h"
 #include "monitor/SMControlU.h"
 #include "platform/Guard.h"
+#include "platform/ZipArchive.h"
 #include "support/WindowSetFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -131,6 +134,49 @@ TEST_F(BusyWhileWaiting, ClosingWaitsForTheGrabAndCancelsItsFetch)
     // runs here, so run one briefly to let that request end in it.
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
+}
+
+TEST_F(BusyWhileWaiting, ExitDuringAGrabRunsItsStepsOnceTheGrabHasReturned)
+{
+    // The start's activation sets up the archive; a first grab leaves a page
+    // file for Exit to archive.
+    fmBrowser->FormActivate(fmBrowser);
+    dialogs.takeMessages();
+    fmControl->cbGrabChanges->setCheckedByCode(true);
+    grab();
+    const QDir pages(repo->file(QStringLiteral("ClipDocs")));
+    const QStringList saved = pages.entryList({QStringLiteral("*.htm")}, QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    const QString archive = repo->file(QStringLiteral("snaparchives.zip"));
+    ASSERT_FALSE(QFileInfo::exists(archive));
+
+    fmBrowser->show();
+    bool openDuringTheWait = false;
+    bool archivedDuringTheWait = true;
+    duringTheFirstFetch([&] {
+        QTest::mouseClick(fmBrowser->btnCloseAll, Qt::LeftButton);
+        openDuringTheWait = fmBrowser->isVisible();
+        archivedDuringTheWait = QFileInfo::exists(archive);
+    });
+    http.fetched.clear();
+    // The second grab runs in the event loop, as a click would; the program's
+    // end then leaves that loop with status 0 (a stray 99 means it never ended).
+    QTimer::singleShot(0, [this] { grab(); });
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
+    const int status = QCoreApplication::exec();
+
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(openDuringTheWait);
+    EXPECT_FALSE(archivedDuringTheWait) << "the exit steps ran under the grab";
+    // The grab's fetch was cancelled: it ended without a message.
+    EXPECT_EQ(http.fetched.size(), 1);
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    // Then the exit steps ran: the first grab's page file (and no other) went
+    // into the archive and left the page folder.
+    EXPECT_FALSE(fmBrowser->isVisible());
+    ASSERT_TRUE(QFileInfo::exists(archive));
+    EXPECT_EQ(ZipArchive(archive).entryNames(), saved);
+    EXPECT_TRUE(pages.entryList({QStringLiteral("*.htm")}, QDir::Files).isEmpty());
 }
 
 TEST_F(BusyWhileWaiting, AClosingNothingRunsUnderEndsAtOnce)
