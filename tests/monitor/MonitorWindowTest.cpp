@@ -374,7 +374,7 @@ TEST_F(MonitorWindow, ATickIsSkippedWhileACycleRunsOrAMessageBoxIsOpen)
     monitor().fldMilliseconds->setTextByCode(QStringLiteral("10"));
     checkAutomatically();
 
-    // A tick due while the cycle "Check for changes" started waits for a page.
+    // A tick due while a cycle waits for a page.
     int duringTheWait = -1;
     http.whileWaiting = [&] {
         if (duringTheWait >= 0)
@@ -383,10 +383,10 @@ TEST_F(MonitorWindow, ATickIsSkippedWhileACycleRunsOrAMessageBoxIsOpen)
         QTest::qWait(100);
         duringTheWait = cycles() - before;
     };
-    monitor().RzLabel5Click(monitor().RzLabel5);
+    monitor().btnCheckWebClick(nullptr);
     http.whileWaiting = nullptr;
     EXPECT_EQ(duringTheWait, 0);
-    EXPECT_EQ(dialogs.beeps, 1) << "only the opened pick list's beep; skipped ticks are silent";
+    EXPECT_EQ(dialogs.beeps, 0) << "skipped ticks are silent";
 
     // While a message box waits for the user, ticks pass; afterwards they run.
     dialogs.showing = true;
