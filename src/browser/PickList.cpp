@@ -45,7 +45,10 @@ PickList::PickList(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Always shown: a bar that came and went with the range would change the
+    // viewport's width, which changes the range again, and the list would
+    // relayout itself without end, flooding the event loop.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setSortingEnabled(true);
 }
 
