@@ -15,8 +15,15 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 
 class QListWidget;
+
+// Failures show texts as text.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace corvane::test {
 
