@@ -16,7 +16,7 @@ packages=(
     libsqlite3-dev sqlite3 libzip-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth xdg-utils zip unzip util-linux fonts-dejavu-core
+    xvfb xauth xdg-utils zip unzip util-linux fonts-dejavu-core xdotool
 )
 
 say() { printf 'dev.sh: %s\n' "$*" >&2; }

@@ -1,12 +1,14 @@
 include(GoogleTest)
-# corvane_add_gtest(<name> LABEL <unit|window|net|e2e> SOURCES ... LIBS ... [QT])
+# corvane_add_gtest(<name> LABEL <unit|window|net|e2e> SOURCES ... LIBS ... [QT] [SERIAL])
 # Builds one GoogleTest executable and registers its tests with ctest under the label.
 # QT: the executable gets the main() that creates a QApplication.
+# SERIAL: its tests run alone (they drive another program's window through the
+# display's shared pointer and keyboard focus).
 # Tests run offscreen, except those labelled e2e, which run on the display
 # they are given (Xvfb in CI). Other variables the tests need have defaults in
 # the test main: gtest_discover_tests passes only one ENVIRONMENT entry on.
 function(corvane_add_gtest name)
-  cmake_parse_arguments(ARG "QT" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;SERIAL" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} corvane_warnings GTest::gtest GTest::gmock)
   if(ARG_QT)
@@ -19,8 +21,12 @@ function(corvane_add_gtest name)
   else()
     set(platform "QT_QPA_PLATFORM=offscreen")
   endif()
+  set(serial "")
+  if(ARG_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT ${platform}
+    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT ${platform} ${serial}
     NO_PRETTY_VALUES)
 endfunction()
