@@ -39,13 +39,6 @@ QString dataPage(const AppContext& context, const char* name)
     return QDir(context.paths.data).absoluteFilePath(QString::fromLatin1(name));
 }
 
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 LabelButton* labelButton(const QString& caption, QWidget* parent, const char* name, QRect geometry,
                          bool hoverBlue = true)
 {

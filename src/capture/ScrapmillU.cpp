@@ -70,13 +70,7 @@ TfmScrapmill::TfmScrapmill(AppContext& context)
 
 TfmScrapmill::~TfmScrapmill()
 {
-    if (discardSettings_)
-        return;
-    try {
-        state_.saveIfUnsaved();
-    } catch (...) {
-        reportException(std::current_exception());
-    }
+    state_.saveAtDestruction();
 }
 
 void TfmScrapmill::setupControls()

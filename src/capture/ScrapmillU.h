@@ -61,7 +61,7 @@ public:
     const std::string& workingText() const { return workingText_; }
 
     void saveSettings() { state_.save(); }
-    void discardSettings() { discardSettings_ = true; }
+    void discardSettings() { state_.discard(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -77,7 +77,6 @@ private:
 
     IniFile smStore;
     FormState state_;
-    bool discardSettings_ = false;
     std::string workingText_;
 };
 

@@ -6,6 +6,14 @@
 
 namespace corvane {
 
+QFont boldFont(const QFont& base, int pointSize)
+{
+    QFont font = base;
+    font.setBold(true);
+    font.setPointSize(pointSize);
+    return font;
+}
+
 CheckBox::CheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent)
 {
     connect(this, &QCheckBox::clicked, this, guarded([this](bool) {

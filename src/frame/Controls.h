@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QFont>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -9,6 +10,18 @@
 #include <functional>
 
 namespace corvane {
+
+// Gives a new widget its control name, by which tests, screenshots and screen
+// readers find it.
+template <typename W>
+W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// The base font in bold at the given point size, for label buttons and titles.
+QFont boldFont(const QFont& base, int pointSize);
 
 // Controls whose code-side setters have the side effects of the user's
 // action. The handler runs directly, not through a signal, so that an error it

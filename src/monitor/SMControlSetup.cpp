@@ -20,13 +20,6 @@ namespace {
 constexpr int clientWidth = 680;
 constexpr int clientHeight = 305;
 
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QLabel* caption(const QString& text, QWidget* parent, const char* name, QRect geometry)
 {
     auto* label = named(new QLabel(text, parent), name);

@@ -30,13 +30,7 @@ TfmControl::~TfmControl()
 {
     // No tick may reach a window that is going away.
     tm.setEnabled(false);
-    if (discardSettings_)
-        return;
-    try {
-        state_.saveIfUnsaved();
-    } catch (...) {
-        reportException(std::current_exception());
-    }
+    state_.saveAtDestruction();
 }
 
 // The four values the monitor keeps between runs; automatic checking, the

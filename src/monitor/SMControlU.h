@@ -107,7 +107,7 @@ public:
 
     // Writes the window's settings now (the program does so when it ends).
     void saveSettings() { state_.save(); }
-    void discardSettings() { discardSettings_ = true; }
+    void discardSettings() { state_.discard(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -123,7 +123,6 @@ private:
 
     IniFile OvcIniFileStore1;
     FormState state_;
-    bool discardSettings_ = false;
     bool centred_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/FormState.h"
 
+#include "platform/Guard.h"
+
 namespace corvane {
 
 FormState::FormState(IniFile& store, const QString& section) : store_(store), section_(section) {}
@@ -93,6 +95,17 @@ void FormState::saveIfUnsaved()
 {
     if (!saved_)
         save();
+}
+
+void FormState::saveAtDestruction()
+{
+    if (discarded_)
+        return;
+    try {
+        saveIfUnsaved();
+    } catch (...) {
+        reportException(std::current_exception());
+    }
 }
 
 void FormState::saveEntry(const Entry& entry)

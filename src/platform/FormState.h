@@ -29,8 +29,15 @@ public:
     void restore();
     // Writes every entry; throws "Unable to write to %s" on a failed write.
     void save();
-    // The save at the window's destruction: nothing when saved since the restore.
+    // The save at the window's destruction: nothing when saved since the
+    // restore.
     void saveIfUnsaved();
+    // The window is going away: save unless saved since the restore or
+    // discarded. A failed write is reported through the general error report,
+    // since nothing is left to end; the program goes on ending.
+    void saveAtDestruction();
+    // A program that could not start saves nothing.
+    void discard() { discarded_ = true; }
     bool savedSinceRestore() const { return saved_; }
 
     // Blanks and control characters at both ends removed, as the store keeps values.
@@ -56,6 +63,7 @@ private:
     QString section_;
     std::vector<Entry> entries_;
     bool saved_ = false;
+    bool discarded_ = false;
 };
 
 } // namespace corvane

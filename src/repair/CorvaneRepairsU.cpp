@@ -1,5 +1,6 @@
 #include "repair/CorvaneRepairsU.h"
 
+#include "frame/Controls.h"
 #include "frame/Tables.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
@@ -18,21 +19,6 @@ constexpr int clientHeight = 199;
 constexpr int topBandHeight = 30;
 constexpr int bottomBandHeight = 41;
 constexpr int middleBandHeight = clientHeight - topBandHeight - bottomBandHeight;
-
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QFont boldFont(const QFont& base, int pointSize)
-{
-    QFont font = base;
-    font.setBold(true);
-    font.setPointSize(pointSize);
-    return font;
-}
 
 } // namespace
 

@@ -40,21 +40,6 @@ constexpr int sablenotePanelHeight = 188;
 constexpr int bottomBarHeight = 26;
 constexpr int helpHeight = 174;
 
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QFont boldFont(const QFont& base, int pointSize)
-{
-    QFont font = base;
-    font.setBold(true);
-    font.setPointSize(pointSize);
-    return font;
-}
-
 } // namespace
 
 TfmURLUtilities::TfmURLUtilities(AppContext& context)
@@ -75,13 +60,7 @@ TfmURLUtilities::TfmURLUtilities(AppContext& context)
 
 TfmURLUtilities::~TfmURLUtilities()
 {
-    if (discardSettings_)
-        return;
-    try {
-        state_.saveIfUnsaved();
-    } catch (...) {
-        reportException(std::current_exception());
-    }
+    state_.saveAtDestruction();
 }
 
 void TfmURLUtilities::setupControls()

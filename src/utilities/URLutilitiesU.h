@@ -66,7 +66,7 @@ public:
     QString helpFile() const;
 
     void saveSettings() { state_.save(); }
-    void discardSettings() { discardSettings_ = true; }
+    void discardSettings() { state_.discard(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -78,7 +78,6 @@ private:
 
     IniFile fs1;
     FormState state_;
-    bool discardSettings_ = false;
 };
 
 } // namespace corvane
