@@ -1,6 +1,10 @@
 #include "capture/PageFile.h"
 
 #include "platform/Error.h"
+#include "platform/ZipArchive.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QSaveFile>
 
@@ -49,6 +53,34 @@ void WritePageFile(const QString& folder, const std::string& fileName, const std
     const auto size = static_cast<qint64>(content.size());
     if (file.write(content.data(), size) != size || !file.commit())
         throw CorvaneError(QStringLiteral("Cannot create file %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace corvane
+
+namespace corvane {
+
+bool PageFileTaken(const QString& folder, const QString& archivePath, const std::string& fileName)
+{
+    const QString name = QString::fromStdString(fileName);
+    const QStringList present = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& file : present) {
+        if (file.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    if (!QFileInfo::exists(archivePath))
+        return false;
+    QStringList archived;
+    try {
+        archived = ZipArchive(archivePath).entryNames();
+    } catch (const CorvaneError&) {
+        return false;
+    }
+    for (const QString& entry : archived) {
+        const QString bare = entry.mid(qMax(entry.lastIndexOf(QLatin1Char('/')), entry.lastIndexOf(QLatin1Char('\\'))) + 1);
+        if (bare.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace corvane

@@ -17,4 +17,13 @@ QString PageFileNameProblem(const std::string& fileName);
 // page under that name. Throws "Cannot create file ..." naming the file.
 void WritePageFile(const QString& folder, const std::string& fileName, const std::string& content);
 
+// True when a page of this name is kept already, in the page folder or in the
+// archive (names compared without regard to case, as stored pages are looked
+// up). Emptying the monitor's tables sets the page counter back to 0 while the
+// history still lists the older pages by name: a new page must never take
+// such a name, or opening an old entry would show the new page and the
+// archive would lose the old one. An archive that cannot be read hides
+// nothing here; archiving reports it.
+bool PageFileTaken(const QString& folder, const QString& archivePath, const std::string& fileName);
+
 } // namespace corvane

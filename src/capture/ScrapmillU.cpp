@@ -265,8 +265,13 @@ void TfmScrapmill::btnSaveHTMClick(QObject*)
     const std::string url = address.toStdString();
     setWorkingText(fetch(address) + "\r\n");
 
-    const int id = advanceClipID();
-    const std::string fileName = PageFileName(url, id);
+    int id = advanceClipID();
+    std::string fileName = PageFileName(url, id);
+    const QString archive = QDir::currentPath() + QStringLiteral("/snaparchives.zip");
+    while (PageFileTaken(PageFolder, archive, fileName)) {
+        id = advanceClipID();
+        fileName = PageFileName(url, id);
+    }
     WritePageFile(PageFolder, fileName, workingText_);
     const QString filePath = PageFolder + QLatin1Char('/') + QString::fromStdString(fileName);
 

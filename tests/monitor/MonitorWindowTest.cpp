@@ -144,11 +144,12 @@ TEST_F(MonitorWindow, ClearDBEmptiesTheTablesAndTheCounterButNotTheListOnScreen)
     EXPECT_EQ(fmBrowser->tURL.recordCount(), 0);
 
     // With what each page looked like forgotten, the next check reports both
-    // again, under the numbers the counter gives from 0.
+    // again, numbered by the counter from 0 but never under the name of a page
+    // the history still lists: the first takes 3 (its 2 is taken), the second 5.
     monitor().btnCheckWebClick(nullptr);
     EXPECT_EQ(rows(tables::followClips(), QStringLiteral("url")).size(), 2);
     EXPECT_EQ(monitor().memWebChanges->lines().size(), 1 + 4);
-    EXPECT_EQ(fmScrapmill->fldClipID->text(), QStringLiteral("4"));
+    EXPECT_EQ(fmScrapmill->fldClipID->text(), QStringLiteral("5"));
 }
 
 TEST_F(MonitorWindow, ClearDBIsRefusedWithABeepWhileACycleRuns)
