@@ -38,6 +38,9 @@ int runCorvane(int argc, char** argv, const BrowserEngine& browserEngine)
     Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
+    // The installed menu entry, corvane.desktop: the desktop shows its name
+    // and icon for the program's windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("corvane"));
     // The program ends when the main window closes, not when the last window
     // does: the monitor may still be shown then.
     QApplication::setQuitOnLastWindowClosed(false);
