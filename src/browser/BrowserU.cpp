@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QUrl>
 
 namespace corvane {
@@ -203,6 +204,9 @@ QString TfmBrowser::helpFile(const QString& name) const
 void TfmBrowser::loadHelp(const QString& name)
 {
     RichText::loadFile(helpFile(name), memBrowserHelp->document());
+    // The viewer's cursor was pushed along by the text inserted before it;
+    // a guide is read from its start.
+    memBrowserHelp->moveCursor(QTextCursor::Start);
 }
 
 // The guide is read again on every press, also the one that hides it.

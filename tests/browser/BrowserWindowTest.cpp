@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -356,6 +357,20 @@ TEST_F(MainWindowTest, HelpTogglesAndCaveatsShowOnlyWhileTheViewerIsHidden)
     main().lblCaveatsClick(main().lblCaveats);
     main().lblHomeClick(main().lblHome);
     EXPECT_FALSE(shown(viewer));
+}
+
+TEST_F(MainWindowTest, HelpOpensAtTheStartOfTheGuide)
+{
+    main().resize(1024, 712);
+    main().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main()));
+    QTest::mouseClick(main().btnHelp, Qt::LeftButton);
+    QTextBrowser* viewer = main().memBrowserHelp;
+    ASSERT_TRUE(viewer->isVisible());
+    QCoreApplication::processEvents();
+    ASSERT_GT(viewer->verticalScrollBar()->maximum(), 0) << "the guide is longer than the viewer";
+    EXPECT_EQ(viewer->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(viewer->textCursor().position(), 0);
 }
 
 TEST_F(MainWindowTest, AHelpFileThatCannotBeReadLeavesTheViewerAsItWas)
