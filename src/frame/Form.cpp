@@ -85,10 +85,10 @@ bool ActivationTracker::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->isWindow() && widget != lastActive_) {
-            QWidget* previous = lastActive_;
-            lastActive_ = widget;
+            const bool fromForm = lastKind_ != Kind::Other;
             auto* form = dynamic_cast<Form*>(widget);
-            const bool fromForm = previous == nullptr || dynamic_cast<Form*>(previous) != nullptr;
+            lastActive_ = widget;
+            lastKind_ = form ? Kind::Form : Kind::Other;
             if (form && fromForm)
                 guarded([form] { form->FormActivate(form); })();
         }

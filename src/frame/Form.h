@@ -34,6 +34,12 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What was active before, remembered by kind: a message box is usually
+    // destroyed by the time the window under it is activated again (on X11
+    // the focus comes back asynchronously), and a vanished message box must
+    // not pass for "nothing was active yet", the start.
+    enum class Kind { Nothing, Form, Other };
+    Kind lastKind_ = Kind::Nothing;
     QPointer<QWidget> lastActive_;
 };
 

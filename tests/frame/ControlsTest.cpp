@@ -110,6 +110,14 @@ TEST(Activation, FromAnotherWindowOfTheProgramButNotFromAMessageBox)
     activate(&stranger);
     activate(&main);
     EXPECT_EQ(main.activations, 2) << "nor from a dialog that is not one of the windows";
+
+    // On X11 the focus comes back after the message box is gone.
+    {
+        QMessageBox gone;
+        activate(&gone);
+    }
+    activate(&main);
+    EXPECT_EQ(main.activations, 2) << "nor from a message box destroyed in the meantime";
 }
 
 } // namespace
