@@ -11,63 +11,6 @@
 
 namespace corvane {
 
-LabelButton::LabelButton(const QString& caption, QWidget* parent, bool hoverBlue)
-    : QLabel(caption, parent), hoverBlue_(hoverBlue)
-{
-    QFont bold = font();
-    bold.setBold(true);
-    setFont(bold);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void LabelButton::setVertical(bool vertical)
-{
-    vertical_ = vertical;
-    update();
-}
-
-void LabelButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
-        guarded(onClick)();
-    QLabel::mouseReleaseEvent(event);
-}
-
-void LabelButton::enterEvent(QEnterEvent* event)
-{
-    setHover(true);
-    QLabel::enterEvent(event);
-}
-
-void LabelButton::leaveEvent(QEvent* event)
-{
-    setHover(false);
-    QLabel::leaveEvent(event);
-}
-
-void LabelButton::setHover(bool hover)
-{
-    if (!hoverBlue_)
-        return;
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, hover ? QColor(Qt::blue) : parentWidget()->palette().color(QPalette::WindowText));
-    setPalette(p);
-}
-
-void LabelButton::paintEvent(QPaintEvent* event)
-{
-    if (!vertical_) {
-        QLabel::paintEvent(event);
-        return;
-    }
-    QPainter painter(this);
-    painter.setFont(font());
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.translate(0, height());
-    painter.rotate(-90);
-    painter.drawText(QRect(0, 0, height(), width()), Qt::AlignCenter, text());
-}
-
 UrlLabel::UrlLabel(const QString& caption, QWidget* parent, Shell* shell) : QLabel(caption, parent), shell_(shell)
 {
     QFont link = font();

@@ -4,32 +4,13 @@
 #include <QFrame>
 #include <QLabel>
 
+#include "frame/LabelButton.h"
+
 #include <functional>
 
 namespace corvane {
 
 class Shell;
-
-// A bold label that acts as a button: a click runs onClick, and its text
-// turns blue while the mouse pointer is over it (unless hoverBlue is off).
-// Vertical labels draw their text running upwards.
-class LabelButton : public QLabel {
-public:
-    LabelButton(const QString& caption, QWidget* parent, bool hoverBlue = true);
-    std::function<void()> onClick;
-    void setVertical(bool vertical);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void setHover(bool hover);
-    bool hoverBlue_;
-    bool vertical_ = false;
-};
 
 // A web link: clicking it opens its target in the user's registered browser.
 // A link without a target does nothing.

@@ -42,7 +42,9 @@ QString dataPage(const AppContext& context, const char* name)
 LabelButton* labelButton(const QString& caption, QWidget* parent, const char* name, QRect geometry,
                          bool hoverBlue = true)
 {
-    auto* label = named(new LabelButton(caption, parent, hoverBlue), name);
+    auto* label = named(new LabelButton(caption, parent, hoverBlue ? QColor(Qt::blue) : QColor()), name);
+    label->setFont(boldFont(label->font(), label->font().pointSize()));
+    label->setCursor(Qt::PointingHandCursor);
     label->setGeometry(geometry);
     return label;
 }

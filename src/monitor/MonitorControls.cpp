@@ -26,60 +26,6 @@ public:
 
 } // namespace
 
-SideGradientPanel::SideGradientPanel(QWidget* parent) : QWidget(parent) {}
-
-void SideGradientPanel::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    QLinearGradient gradient(0, 0, width(), 0);
-    gradient.setColorAt(0, Silver);
-    gradient.setColorAt(0.5, Qt::white);
-    gradient.setColorAt(1, Silver);
-    painter.fillRect(rect(), gradient);
-}
-
-MonitorLabelButton::MonitorLabelButton(const QString& caption, QWidget* parent, QColor hoverColor)
-    : QLabel(caption, parent), hoverColor_(hoverColor)
-{
-    QFont bold = font();
-    bold.setBold(true);
-    setFont(bold);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void MonitorLabelButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    event->accept();
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
-        guarded(onClick)();
-}
-
-void MonitorLabelButton::enterEvent(QEnterEvent* event)
-{
-    hot_ = true;
-    update();
-    QLabel::enterEvent(event);
-}
-
-void MonitorLabelButton::leaveEvent(QEvent* event)
-{
-    hot_ = false;
-    update();
-    QLabel::leaveEvent(event);
-}
-
-void MonitorLabelButton::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setFont(font());
-    const QRect area = contentsRect();
-    const int flags = int(alignment());
-    painter.setPen(QColor(0x30, 0x30, 0x30));
-    painter.drawText(area.translated(1, 1), flags, text());
-    painter.setPen(textColor());
-    painter.drawText(area, flags, text());
-}
-
 ImageButton::ImageButton(QWidget* parent) : QWidget(parent), color_(Silver)
 {
     setCursor(Qt::PointingHandCursor);

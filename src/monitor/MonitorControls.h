@@ -9,39 +9,6 @@
 
 namespace corvane {
 
-// The monitor's panel: a gradient from silver at both sides to white at the
-// centre.
-class SideGradientPanel : public QWidget {
-public:
-    explicit SideGradientPanel(QWidget* parent);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
-// A bold label that acts as a button: a left click runs onClick (through the
-// error guard); its text is silver at rest and takes hoverColor while the
-// mouse pointer is over it. A dark edge under the text keeps silver readable
-// where the panel behind it is silver too.
-class MonitorLabelButton : public QLabel {
-public:
-    MonitorLabelButton(const QString& caption, QWidget* parent, QColor hoverColor);
-    std::function<void()> onClick;
-    // The colour the text is drawn in now.
-    QColor textColor() const { return hot_ ? hoverColor_ : restColor(); }
-    static QColor restColor() { return QColor(0xC0, 0xC0, 0xC0); }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QColor hoverColor_;
-    bool hot_ = false;
-};
-
 // A small square button drawn in one colour, which its handlers change as
 // the mouse pointer enters and leaves it.
 class ImageButton : public QWidget {

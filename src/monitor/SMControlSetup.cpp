@@ -6,6 +6,7 @@
 #include "browser/BrowserControls.h"
 #include "frame/AppContext.h"
 #include "frame/Controls.h"
+#include "frame/LabelButton.h"
 #include "monitor/MonitorControls.h"
 #include "platform/Guard.h"
 
@@ -27,10 +28,14 @@ QLabel* caption(const QString& text, QWidget* parent, const char* name, QRect ge
     return label;
 }
 
-MonitorLabelButton* labelButton(const QString& text, QWidget* parent, const char* name, QRect geometry,
-                                QColor hover = Qt::blue)
+// Silver text at rest, with a dark shadow that keeps it readable where the
+// panel behind it is silver too.
+LabelButton* labelButton(const QString& text, QWidget* parent, const char* name, QRect geometry,
+                         QColor hover = Qt::blue)
 {
-    auto* label = named(new MonitorLabelButton(text, parent, hover), name);
+    auto* label = named(new LabelButton(text, parent, hover, LabelButton::Relief::Shadowed), name);
+    label->setRestColor(QColor(0xC0, 0xC0, 0xC0));
+    label->setFont(boldFont(label->font(), label->font().pointSize()));
     label->setGeometry(geometry);
     return label;
 }
@@ -58,7 +63,7 @@ void TfmControl::setupControls()
     setFont(font);
     setFixedSize(clientWidth, clientHeight);
 
-    RzPanel1 = named(new SideGradientPanel(this), "RzPanel1");
+    RzPanel1 = named(new GradientPanel(this, Qt::Horizontal), "RzPanel1");
     RzPanel1->setGeometry(0, 0, clientWidth, clientHeight);
 
     RzURLLabel2 = named(new UrlLabel(QStringLiteral("Support"), RzPanel1, context_.shell), "RzURLLabel2");

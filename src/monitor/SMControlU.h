@@ -18,8 +18,8 @@ class ComboBox;
 class ImageButton;
 class LineEdit;
 class Memo;
-class MonitorLabelButton;
-class SideGradientPanel;
+class LabelButton;
+class GradientPanel;
 class UrlLabel;
 
 // The page-change monitor: the watch list, the check cycle and the timer.
@@ -41,7 +41,7 @@ public:
     Table tURL;
 
     // The controls on the panel (SMControlSetup.cpp).
-    SideGradientPanel* RzPanel1;
+    GradientPanel* RzPanel1;
     CheckList* clURLs;             // the watch list
     ImageButton* squashCheckAll;
     QLabel* RzLabel9;
@@ -50,15 +50,15 @@ public:
     ImageButton* squashDeleteSelected;
     QLabel* RzLabel11;
     LineEdit* fldNewURL;
-    MonitorLabelButton* RzLabel2;  // "Add New URL"
+    LabelButton* RzLabel2;  // "Add New URL"
     QLabel* RzLabel8;              // "Search words"
     QLabel* RzLabel1;              // "Check Every:"
     QGroupBox* RzGroupBox1;        // "Preferences"
-    MonitorLabelButton* RzLabel5;  // "Check for changes"
-    MonitorLabelButton* RzLabel6;  // "Check automatically"
+    LabelButton* RzLabel5;  // "Check for changes"
+    LabelButton* RzLabel6;  // "Check automatically"
     CircleShape* AutoIdiot;        // shown while automatic checking is on
-    MonitorLabelButton* RzLabel7;  // "Show Browser"
-    MonitorLabelButton* RzLabel4;  // "X"
+    LabelButton* RzLabel7;  // "Show Browser"
+    LabelButton* RzLabel4;  // "X"
     UrlLabel* RzURLLabel2;         // "Support"
     UrlLabel* RzURLLabel4;         // "Tutorial"
     // Internal.

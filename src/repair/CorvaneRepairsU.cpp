@@ -1,10 +1,10 @@
 #include "repair/CorvaneRepairsU.h"
 
 #include "frame/Controls.h"
+#include "frame/LabelButton.h"
 #include "frame/Tables.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
-#include "utilities/HotLabel.h"
 
 #include <QGuiApplication>
 #include <QPushButton>
@@ -50,8 +50,8 @@ void TForm1::setupControls()
 
     pnlTop = named(new GradientPanel(this), "pnlTop");
     pnlTop->setGeometry(0, 0, clientWidth, topBandHeight);
-    lblTitle = named(new HotLabel(QStringLiteral("Corvane Table Repairs"), pnlTop, QColor(),
-                                  HotLabel::Relief::Recessed),
+    lblTitle = named(new LabelButton(QStringLiteral("Corvane Table Repairs"), pnlTop, QColor(),
+                                  LabelButton::Relief::Recessed),
                      "lblTitle");
     lblTitle->setFont(boldFont(font, 11));
     lblTitle->setAlignment(Qt::AlignCenter);
@@ -59,12 +59,12 @@ void TForm1::setupControls()
 
     pnlMiddle = named(new GradientPanel(this), "pnlMiddle");
     pnlMiddle->setGeometry(0, topBandHeight, clientWidth, middleBandHeight);
-    lblText = named(new HotLabel(QStringLiteral("Occasionally tables may cease to function properly. If you have "
+    lblText = named(new LabelButton(QStringLiteral("Occasionally tables may cease to function properly. If you have "
                                                 "received a message about this, then just hit the repair button "
                                                 "below. If this fails to fix the problem, then you will need to "
                                                 "reinstall Corvane. Normally, repairing the tables should get things "
                                                 "working again. Just restart Corvane."),
-                                 pnlMiddle),
+                                 pnlMiddle, QColor()),
                     "lblText");
     lblText->setWordWrap(true);
     lblText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -72,11 +72,11 @@ void TForm1::setupControls()
 
     pnlBottom = named(new GradientPanel(this), "pnlBottom");
     pnlBottom->setGeometry(0, topBandHeight + middleBandHeight, clientWidth, bottomBandHeight);
-    RzLabel3 = named(new HotLabel(QStringLiteral("Repairs"), pnlBottom, QColor(Qt::blue), HotLabel::Relief::Raised),
+    RzLabel3 = named(new LabelButton(QStringLiteral("Repairs"), pnlBottom, QColor(Qt::blue), LabelButton::Relief::Raised),
                      "RzLabel3");
-    RzLabel4 = named(new HotLabel(QStringLiteral("Cancel"), pnlBottom, QColor(Qt::blue), HotLabel::Relief::Raised),
+    RzLabel4 = named(new LabelButton(QStringLiteral("Cancel"), pnlBottom, QColor(Qt::blue), LabelButton::Relief::Raised),
                      "RzLabel4");
-    for (HotLabel* label : {RzLabel3, RzLabel4}) {
+    for (LabelButton* label : {RzLabel3, RzLabel4}) {
         label->setFont(boldFont(font, 11));
         label->setAlignment(Qt::AlignCenter);
     }

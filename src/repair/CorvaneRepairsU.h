@@ -10,7 +10,7 @@ namespace corvane {
 
 class Dialogs;
 class GradientPanel;
-class HotLabel;
+class LabelButton;
 
 // The repair tool's window: "Repairs" repairs the four tables of the
 // repository folder (the current directory), "Cancel" leaves them alone.
@@ -20,12 +20,12 @@ public:
     explicit TForm1(Dialogs& dialogs);
 
     GradientPanel* pnlTop;
-    HotLabel* lblTitle;
+    LabelButton* lblTitle;
     GradientPanel* pnlMiddle;
-    HotLabel* lblText;
+    LabelButton* lblText;
     GradientPanel* pnlBottom;
-    HotLabel* RzLabel3;      // "Repairs"
-    HotLabel* RzLabel4;      // "Cancel"
+    LabelButton* RzLabel3;      // "Repairs"
+    LabelButton* RzLabel4;      // "Cancel"
     QPushButton* btnRepair;  // hidden
 
     // Never opened: the repair needs each table closed and to itself.

@@ -5,6 +5,7 @@
 #include "frame/AppContext.h"
 #include "frame/Busy.h"
 #include "frame/Controls.h"
+#include "frame/LabelButton.h"
 #include "frame/Program.h"
 #include "frame/TableOps.h"
 #include "platform/Dialogs.h"
@@ -13,7 +14,6 @@
 #include "platform/RichText.h"
 #include "platform/Shell.h"
 #include "utilities/ArchivingU.h"
-#include "utilities/HotLabel.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -89,8 +89,8 @@ void TfmURLUtilities::setupControls()
     left->setMinimumWidth(120);
     pnlSablenote = named(new GradientPanel(left), "pnlSablenote");
     pnlSablenote->setGeometry(0, 0, leftPaneWidth, sablenotePanelHeight);
-    lblSablenote = named(new HotLabel(QStringLiteral("Export web pages to Sablenote"), pnlSablenote,
-                                      QColor(0x00, 0x60, 0xC0), HotLabel::Relief::Raised),
+    lblSablenote = named(new LabelButton(QStringLiteral("Export web pages to Sablenote"), pnlSablenote,
+                                      QColor(0x00, 0x60, 0xC0), LabelButton::Relief::Raised),
                          "lblSablenote");
     lblSablenote->setFont(boldFont(font, 16));
     lblSablenote->setAlignment(Qt::AlignCenter);
@@ -100,8 +100,8 @@ void TfmURLUtilities::setupControls()
 
     pnlEmptyWeb = named(new GradientPanel(left), "pnlEmptyWeb");
     pnlEmptyWeb->setGeometry(0, sablenotePanelHeight, leftPaneWidth, clientHeight - sablenotePanelHeight);
-    lblEmptyWeb = named(new HotLabel(QStringLiteral("Empty Web Archive"), pnlEmptyWeb, QColor(Qt::red),
-                                     HotLabel::Relief::Raised),
+    lblEmptyWeb = named(new LabelButton(QStringLiteral("Empty Web Archive"), pnlEmptyWeb, QColor(Qt::red),
+                                     LabelButton::Relief::Raised),
                         "lblEmptyWeb");
     lblEmptyWeb->setFont(boldFont(font, 14));
     lblEmptyWeb->setAlignment(Qt::AlignCenter);
@@ -123,8 +123,8 @@ void TfmURLUtilities::setupControls()
     cbSendToSablenote->hide();
     cbSendToSablenote->onClick = [this] { cbSendToSablenoteClick(cbSendToSablenote); };
 
-    lblExportAllWebSnaps = named(new HotLabel(QStringLiteral("Export All Archived WebSnaps to Sablenote"), pnlRight,
-                                              QColor(Qt::blue), HotLabel::Relief::Raised),
+    lblExportAllWebSnaps = named(new LabelButton(QStringLiteral("Export All Archived WebSnaps to Sablenote"), pnlRight,
+                                              QColor(Qt::blue), LabelButton::Relief::Raised),
                                  "lblExportAllWebSnaps");
     lblExportAllWebSnaps->setFont(boldFont(font, 9));
     lblExportAllWebSnaps->setGeometry(16, 48, rightPaneWidth - 32, 20);
@@ -155,7 +155,7 @@ void TfmURLUtilities::setupControls()
 
     pnlBottom = named(new GradientPanel(pnlRight), "pnlBottom");
     pnlBottom->setGeometry(0, clientHeight - bottomBarHeight, rightPaneWidth, bottomBarHeight);
-    RzLabel1 = named(new HotLabel(QStringLiteral("Done"), pnlBottom, QColor(Qt::blue), HotLabel::Relief::Raised),
+    RzLabel1 = named(new LabelButton(QStringLiteral("Done"), pnlBottom, QColor(Qt::blue), LabelButton::Relief::Raised),
                      "RzLabel1");
     RzLabel1->setFont(boldFont(font, 9));
     RzLabel1->setGeometry(rightPaneWidth - 60, 4, 50, 18);
@@ -165,7 +165,7 @@ void TfmURLUtilities::setupControls()
     // The two web links open Corvane's own pages in the registered browser.
     const QString data = context_.paths.data;
     const auto link = [this, data, &font](const char* caption, const char* name, const char* page, int x) {
-        auto* label = named(new HotLabel(QString::fromLatin1(caption), pnlBottom, QColor(Qt::red)), name);
+        auto* label = named(new LabelButton(QString::fromLatin1(caption), pnlBottom, QColor(Qt::red)), name);
         QFont underlined = font;
         underlined.setUnderline(true);
         label->setFont(underlined);

@@ -12,7 +12,7 @@ namespace corvane {
 
 class CheckBox;
 class GradientPanel;
-class HotLabel;
+class LabelButton;
 class LineEdit;
 class Memo;
 
@@ -30,18 +30,18 @@ public:
     // The other controls.
     QSplitter* Splitter;
     GradientPanel* pnlSablenote;
-    HotLabel* lblSablenote;      // "Export web pages to Sablenote"
+    LabelButton* lblSablenote;      // "Export web pages to Sablenote"
     GradientPanel* pnlEmptyWeb;
-    HotLabel* lblEmptyWeb;       // "Empty Web Archive"
+    LabelButton* lblEmptyWeb;       // "Empty Web Archive"
     QPushButton* btnEmptyArchives; // hidden
     GradientPanel* pnlRight;
-    HotLabel* lblExportAllWebSnaps;
+    LabelButton* lblExportAllWebSnaps;
     Memo* Memo1;                 // hidden
     QTextBrowser* memHelp;
     GradientPanel* pnlBottom;
-    HotLabel* RzLabel1;          // "Done"
-    HotLabel* RzURLLabel4;       // "Tutorial"
-    HotLabel* RzURLLabel2;       // "Support"
+    LabelButton* RzLabel1;          // "Done"
+    LabelButton* RzURLLabel4;       // "Tutorial"
+    LabelButton* RzURLLabel2;       // "Support"
 
     // Loads the help document, at every activation.
     void FormActivate(QObject* Sender) override;

@@ -17,7 +17,7 @@
 #include "platform/ZipArchive.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempRepository.h"
-#include "utilities/HotLabel.h"
+#include "frame/LabelButton.h"
 #include "utilities/URLutilitiesU.h"
 
 #include <QCoreApplication>

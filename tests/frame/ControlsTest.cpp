@@ -1,5 +1,6 @@
 #include "frame/Controls.h"
 #include "frame/Form.h"
+#include "frame/LabelButton.h"
 #include "frame/AppContext.h"
 #include "support/FakeDialogs.h"
 #include "support/TempRepository.h"
@@ -70,6 +71,50 @@ TEST(Controls, MemoLinesTellNoLinesFromOneEmptyLine)
     memo.setLinesByCode({QString(), QStringLiteral("entry")});
     EXPECT_EQ(changes, 2) << "replacing the lines runs the change handler every time";
     EXPECT_EQ(memo.lines(), (QStringList{QString(), QStringLiteral("entry")}));
+}
+
+TEST(LabelButton, TakesItsHoverColourUnderThePointerAndRunsOnClick)
+{
+    QWidget panel;
+    LabelButton plain(QStringLiteral("Find"), &panel, QColor());
+    LabelButton blue(QStringLiteral("Keep"), &panel);
+    LabelButton silver(QStringLiteral("Check for changes"), &panel, Qt::red, LabelButton::Relief::Shadowed);
+    silver.setRestColor(QColor(0xC0, 0xC0, 0xC0));
+    const QColor text = plain.palette().color(QPalette::WindowText);
+
+    auto hover = [](QWidget& w, bool in) {
+        if (in) {
+            QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+            QCoreApplication::sendEvent(&w, &enter);
+        } else {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(&w, &leave);
+        }
+    };
+    const struct {
+        LabelButton* label;
+        QColor rest;
+        QColor hot;
+    } cases[] = {
+        {&plain, text, text},
+        {&blue, text, QColor(Qt::blue)},
+        {&silver, QColor(0xC0, 0xC0, 0xC0), QColor(Qt::red)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label->text().toStdString());
+        EXPECT_EQ(c.label->textColor(), c.rest);
+        hover(*c.label, true);
+        EXPECT_EQ(c.label->textColor(), c.hot);
+        hover(*c.label, false);
+        EXPECT_EQ(c.label->textColor(), c.rest);
+    }
+
+    int clicks = 0;
+    blue.resize(60, 20);
+    blue.onClick = [&] { ++clicks; };
+    QTest::mouseClick(&blue, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(&blue, Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_EQ(clicks, 1) << "only the left button clicks";
 }
 
 // Counts its activations.

@@ -2,7 +2,7 @@
 #include "repair/CorvaneRepairsU.h"
 #include "support/FakeDialogs.h"
 #include "support/TempRepository.h"
-#include "utilities/HotLabel.h"
+#include "frame/LabelButton.h"
 
 #include <QPushButton>
 

@@ -10,7 +10,7 @@
 #include "platform/Table.h"
 #include "support/WindowSetFixture.h"
 #include "utilities/ArchivingU.h"
-#include "utilities/HotLabel.h"
+#include "frame/LabelButton.h"
 #include "utilities/URLutilitiesU.h"
 
 #include <QDir>
