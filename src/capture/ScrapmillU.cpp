@@ -216,22 +216,9 @@ void TfmScrapmill::btnProcessClipClick(QObject* Sender)
     // The change rule: a new address, a grab, or a text of another length.
     const std::string url = address.toStdString();
     const bool grabbing = fmBrowser->cbPageGrab->isChecked();
-    tFollow.open();
-    bool changed = true;
-    if (tFollow.findKey(url)) {
-        const std::string old = tFollow.fieldString(QStringLiteral("contents"));
-        changed = grabbing || old.size() != text.size();
-        if (changed) {
-            tFollow.edit();
-            tFollow.setField(QStringLiteral("contents"), text);
-            tFollow.post();
-        }
-    } else {
-        tFollow.insert();
-        tFollow.setField(QStringLiteral("url"), url);
-        tFollow.setField(QStringLiteral("contents"), text);
-        tFollow.post();
-    }
+    const bool changed = StorePageText(tFollow, url, text, [&](const std::string& old) {
+        return grabbing || old.size() != text.size();
+    });
     if (changed) {
         btnFindImportantClick(Sender);
         cbChanged->setCheckedByCode(true);

@@ -24,9 +24,9 @@ bool StoreSnapshotEntry(Table& snapShots, const std::string& entry);
 
 // Keeps the text of a page in FollowClips.DAT. A new address gets a row; an
 // existing row's contents are replaced only when isChanged(old) says so.
-// Returns the contents found before (empty for a new address).
+// True when the text was stored: the page counts as changed.
 template <typename ChangeRule>
-std::string StorePageText(Table& follow, const std::string& url, const std::string& text, ChangeRule isChanged);
+bool StorePageText(Table& follow, const std::string& url, const std::string& text, ChangeRule isChanged);
 
 // Deletes every row, one by one, from the first.
 void DeleteAllRows(Table& table);
@@ -42,23 +42,22 @@ void EmptyTable(Table& table, bool reopen);
 namespace corvane {
 
 template <typename ChangeRule>
-std::string StorePageText(Table& follow, const std::string& url, const std::string& text, ChangeRule isChanged)
+bool StorePageText(Table& follow, const std::string& url, const std::string& text, ChangeRule isChanged)
 {
     follow.open();
     if (follow.findKey(url)) {
-        std::string old = follow.fieldString(QStringLiteral("contents"));
-        if (isChanged(old)) {
-            follow.edit();
-            follow.setField(QStringLiteral("contents"), text);
-            follow.post();
-        }
-        return old;
+        if (!isChanged(follow.fieldString(QStringLiteral("contents"))))
+            return false;
+        follow.edit();
+        follow.setField(QStringLiteral("contents"), text);
+        follow.post();
+        return true;
     }
     follow.insert();
     follow.setField(QStringLiteral("url"), url);
     follow.setField(QStringLiteral("contents"), text);
     follow.post();
-    return {};
+    return true;
 }
 
 } // namespace corvane

@@ -65,11 +65,11 @@ TEST_F(TableOpsTest, PageTextIsReplacedOnlyWhenTheRuleSaysChanged)
     auto sameLengthIsUnchanged = [](const std::string& text) {
         return [text](const std::string& old) { return old.size() != text.size(); };
     };
-    EXPECT_EQ(StorePageText(follow, "u", "first text", sameLengthIsUnchanged("first text")), "");
-    EXPECT_EQ(StorePageText(follow, "u", "other text", sameLengthIsUnchanged("other text")), "first text");
+    EXPECT_TRUE(StorePageText(follow, "u", "first text", sameLengthIsUnchanged("first text"))) << "a new address";
+    EXPECT_FALSE(StorePageText(follow, "u", "other text", sameLengthIsUnchanged("other text")));
     ASSERT_TRUE(follow.findKey(std::string("u")));
     EXPECT_EQ(follow.fieldString(QStringLiteral("contents")), "first text") << "same length: kept";
-    EXPECT_EQ(StorePageText(follow, "u", "longer text now", sameLengthIsUnchanged("longer text now")), "first text");
+    EXPECT_TRUE(StorePageText(follow, "u", "longer text now", sameLengthIsUnchanged("longer text now")));
     ASSERT_TRUE(follow.findKey(std::string("u")));
     EXPECT_EQ(follow.fieldString(QStringLiteral("contents")), "longer text now");
     EXPECT_EQ(follow.recordCount(), 1);
