@@ -1,6 +1,7 @@
 #include "platform/Table.h"
 
 #include "platform/Error.h"
+#include "platform/Sqlite.h"
 #include "platform/TableRepair.h"
 #include "platform/Utf8.h"
 
@@ -60,6 +61,11 @@ struct TableFile {
     }
 };
 
+using sqlite::columnValue;
+using sqlite::isDamage;
+using sqlite::quoted;
+using sqlite::Statement;
+
 namespace {
 
 std::map<QString, std::weak_ptr<TableFile>>& openFiles()
@@ -68,103 +74,10 @@ std::map<QString, std::weak_ptr<TableFile>>& openFiles()
     return files;
 }
 
-QString quoted(const QString& name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-}
-
-QString sqliteMessage(sqlite3* db, int rc)
-{
-    if (db)
-        return QString::fromUtf8(sqlite3_errmsg(db));
-    return QString::fromUtf8(sqlite3_errstr(rc));
-}
-
-bool isDamage(int rc)
-{
-    rc &= 0xff;
-    return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB || rc == SQLITE_FORMAT;
-}
-
 QString damagedText(const QString& path, const QString& detail)
 {
     return QStringLiteral("Table %1 is damaged (%2). Close Corvane and run CorvaneRepairs to repair it")
         .arg(path, detail);
-}
-
-class Statement {
-public:
-    Statement(sqlite3* db, const QString& sql) : db_(db)
-    {
-        const QByteArray text = sql.toUtf8();
-        rc_ = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr);
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    int prepared() const { return rc_; }
-    sqlite3_stmt* get() const { return stmt_; }
-
-    void bind(int i, const QVariant& v)
-    {
-        switch (v.typeId()) {
-        case QMetaType::UnknownType:
-            sqlite3_bind_null(stmt_, i);
-            break;
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::Bool:
-            sqlite3_bind_int64(stmt_, i, v.toLongLong());
-            break;
-        case QMetaType::QDate:
-            bindText(i, v.toDate().toString(Qt::ISODate).toUtf8());
-            break;
-        case QMetaType::QTime:
-            bindText(i, v.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8());
-            break;
-        case QMetaType::QByteArray:
-            bindText(i, v.toByteArray());
-            break;
-        default:
-            bindText(i, v.toString().toUtf8());
-            break;
-        }
-    }
-    void bindAll(const QVariantList& args)
-    {
-        for (int i = 0; i < args.size(); ++i)
-            bind(i + 1, args[i]);
-    }
-    int step() { return sqlite3_step(stmt_); }
-
-private:
-    void bindText(int i, const QByteArray& bytes)
-    {
-        sqlite3_bind_text(stmt_, i, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-    }
-
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
-    int rc_ = SQLITE_OK;
-};
-
-QVariant columnValue(sqlite3_stmt* stmt, int col)
-{
-    switch (sqlite3_column_type(stmt, col)) {
-    case SQLITE_NULL:
-        return {};
-    case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(stmt, col)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, col));
-    default: {
-        const char* data = static_cast<const char*>(sqlite3_column_blob(stmt, col));
-        return QVariant(QByteArray(data ? data : "", sqlite3_column_bytes(stmt, col)));
-    }
-    }
 }
 
 bool lockFile(int fd, int mode)
@@ -248,7 +161,7 @@ QString Table::filePath() const
 void Table::fail(const QString& what, int rc) const
 {
     const QString path = filePath();
-    const QString detail = sqliteMessage(file_ ? file_->db : nullptr, rc);
+    const QString detail = sqlite::message(file_ ? file_->db : nullptr, rc);
     if (isDamage(rc))
         throw CorvaneError(damagedText(path, detail));
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
@@ -313,7 +226,7 @@ std::shared_ptr<TableFile> acquireFile(const QString& path, const TableDef& def)
     const QByteArray name = QFile::encodeName(path);
     int rc = sqlite3_open_v2(name.constData(), &file->db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK)
-        throw CorvaneError(QStringLiteral("Cannot open table %1: %2").arg(path, sqliteMessage(file->db, rc)));
+        throw CorvaneError(QStringLiteral("Cannot open table %1: %2").arg(path, sqlite::message(file->db, rc)));
     sqlite3_extended_result_codes(file->db, 1);
     sqlite3_busy_timeout(file->db, 3000);
 
@@ -326,8 +239,8 @@ std::shared_ptr<TableFile> acquireFile(const QString& path, const TableDef& def)
             rc = check.step();
         if (rc != SQLITE_ROW) {
             if (isDamage(rc))
-                throw CorvaneError(damagedText(path, sqliteMessage(file->db, rc)));
-            throw CorvaneError(QStringLiteral("Cannot open table %1: %2").arg(path, sqliteMessage(file->db, rc)));
+                throw CorvaneError(damagedText(path, sqlite::message(file->db, rc)));
+            throw CorvaneError(QStringLiteral("Cannot open table %1: %2").arg(path, sqlite::message(file->db, rc)));
         }
         const QString verdict = columnValue(check.get(), 0).toString();
         if (verdict != QLatin1String("ok"))
@@ -751,7 +664,7 @@ void Table::create(const QString& folder, const TableDef& def)
             break;
         rc = sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr);
     }
-    const QString detail = sqliteMessage(db, rc);
+    const QString detail = sqlite::message(db, rc);
     sqlite3_close_v2(db);
     if (rc != SQLITE_OK) {
         QFile::remove(temp);

@@ -1,6 +1,7 @@
 #include "platform/TableRepair.h"
 
 #include "platform/Error.h"
+#include "platform/Sqlite.h"
 #include "platform/Table.h"
 
 #include <QDir>
@@ -19,19 +20,11 @@
 
 namespace corvane {
 
+using sqlite::isDamage;
+using sqlite::quoted;
+using sqlite::Statement;
+
 namespace {
-
-QString quoted(const QString& name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-}
-
-bool isDamage(int rc)
-{
-    const int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT
-        || rc == SQLITE_IOERR_SHORT_READ;
-}
 
 [[noreturn]] void failRepair(const QString& path, const QString& reason)
 {
@@ -85,32 +78,6 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
-    int rc_ = SQLITE_OK;
-};
-
-class Statement {
-public:
-    Statement(sqlite3* db, const QString& sql)
-    {
-        const QByteArray text = sql.toUtf8();
-        rc_ = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr);
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    int prepared() const { return rc_; }
-    sqlite3_stmt* get() const { return stmt_; }
-    // Runs the statement again from the start with one integer argument.
-    int stepWith(long long value)
-    {
-        sqlite3_reset(stmt_);
-        sqlite3_bind_int64(stmt_, 1, value);
-        return sqlite3_step(stmt_);
-    }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
     int rc_ = SQLITE_OK;
 };
 
