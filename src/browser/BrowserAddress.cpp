@@ -2,26 +2,12 @@
 
 #include "browser/BrowserControls.h"
 #include "frame/Controls.h"
+#include "frame/Text.h"
 #include "platform/WebBrowser.h"
 
 #include <QLabel>
 
 namespace corvane {
-
-namespace {
-
-// Case changes touch only the letters A to Z.
-QString lowerAscii(const QString& text)
-{
-    QString lower = text;
-    for (QChar& c : lower) {
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + 32);
-    }
-    return lower;
-}
-
-} // namespace
 
 void TfmBrowser::lblBackClick(QObject* Sender)
 {

@@ -8,6 +8,7 @@
 #include "frame/AppContext.h"
 #include "frame/Controls.h"
 #include "frame/Program.h"
+#include "frame/Text.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "utilities/ArchivingU.h"
@@ -27,16 +28,6 @@ QString entryFileName(const QString& entry)
 {
     const qsizetype star = entry.indexOf(QStringLiteral(" *"));
     return star < 0 ? QString() : entry.left(star);
-}
-
-// Only the letters A to Z change case, as everywhere in the program's texts.
-QString lowerAscii(QString text)
-{
-    for (QChar& c : text) {
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + 32);
-    }
-    return text;
 }
 
 // The path of the page file called name in folder, found without regard to

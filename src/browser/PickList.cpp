@@ -1,5 +1,6 @@
 #include "browser/PickList.h"
 
+#include "frame/Text.h"
 #include "platform/Guard.h"
 
 #include <QKeyEvent>
@@ -12,17 +13,6 @@ namespace {
 
 // The width over which the list scrolls sideways.
 constexpr int ScrollWidth = 500;
-
-// Only the letters A to Z change case, as everywhere in the program's texts.
-QString lowerAscii(const QString& text)
-{
-    QString lower = text;
-    for (QChar& c : lower) {
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + 32);
-    }
-    return lower;
-}
 
 class PickListItem : public QListWidgetItem {
 public:
