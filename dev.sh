@@ -36,7 +36,10 @@ install_missing() {
 
 configure_and_build() {
     local werror=${CORVANE_WERROR:-OFF}
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR="$werror" >/dev/null
+    local launcher=()
+    # A compiler cache, where one is installed, makes rebuilds of other checkouts cheap.
+    command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR="$werror" "${launcher[@]}" >/dev/null
     cmake --build "$build" -j "$jobs"
 }
 
