@@ -6,6 +6,7 @@
 #include "platform/WebBrowser.h"
 
 #include <QLabel>
+#include <QUrl>
 
 namespace corvane {
 
@@ -55,6 +56,10 @@ void TfmBrowser::lbURLClick(QObject* Sender)
 // Called once for every completed navigation of the page and its frames.
 void TfmBrowser::BrowserNavigateComplete2(QObject*, const QString& URL)
 {
+    // The page the browser shows, not a frame inside it, is what a grab
+    // would fetch.
+    const QUrl shown(Browser->LocationURL());
+    reached_ = shown.isLocalFile() ? Reached::LocalFile : Reached::WebPage;
     if (fldMRU->count() > 0) {
         lblBack->show();
         lblHome->show();
@@ -66,11 +71,13 @@ void TfmBrowser::BrowserNavigateComplete2(QObject*, const QString& URL)
             pnlRegBrowse->hide();
         // A stored page is never offered for a grab: the grab would fetch its
         // local path over HTTP.
-        if (!lowerAscii(fldURL->text()).contains(QStringLiteral("clipdoc"))) {
-            if (width() >= 900)
-                lblRightGrab->show();
-            else
-                lblTopGrab->show();
+        if (showsStoredPage()) {
+            lblRightGrab->hide();
+            lblTopGrab->hide();
+        } else if (grabInRightStrip(900)) {
+            lblRightGrab->show();
+        } else {
+            lblTopGrab->show();
         }
     }
     fldMRU->addItem(URL);
@@ -86,7 +93,7 @@ void TfmBrowser::lblKeepClick(QObject*)
     if (fldURL->text().isEmpty())
         return;
     const QString address = lowerAscii(fldURL->text());
-    memWebAddresses->appendPlainText(address);
+    memWebAddresses->appendLine(address);
     const std::string key = address.toStdString();
     if (!tURL.findKey(key) && !address.contains(QStringLiteral("clipdoc"))) {
         tURL.insert();

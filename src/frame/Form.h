@@ -19,7 +19,9 @@ public:
     virtual void FormActivate(QObject* Sender);
 
     // Shows, raises and activates the window, as the program does whenever one
-    // window brings up another.
+    // window brings up another. Its activation handler runs here, before the
+    // caller's next step, when this is an activation by the rule above; the
+    // window system's activation event that follows later is the same one.
     void showAndActivate();
 
 protected:
@@ -32,8 +34,13 @@ class ActivationTracker : public QObject {
 public:
     explicit ActivationTracker(QObject* parent = nullptr);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The program made form the active window: runs its activation now, by
+    // the same rule, instead of when the window system gets round to it.
+    void activated(Form* form);
 
 private:
+    void becameActive(QWidget* widget);
+
     // What was active before, remembered by kind: a message box is usually
     // destroyed by the time the window under it is activated again (on X11
     // the focus comes back asynchronously), and a vanished message box must

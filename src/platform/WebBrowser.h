@@ -28,6 +28,8 @@ public:
     virtual void GoForward() = 0;
     // Corvane's start page.
     virtual void GoHome() = 0;
+    // Loads the page now shown again.
+    virtual void Reload() = 0;
     // The address of the page now shown, including pages reached by links
     // and redirections; empty before the first page.
     virtual QString LocationURL() const = 0;

@@ -116,6 +116,11 @@ void WebEngineBrowser::GoHome()
     view_->load(QUrl::fromLocalFile(startPage_));
 }
 
+void WebEngineBrowser::Reload()
+{
+    view_->reload();
+}
+
 QString WebEngineBrowser::LocationURL() const
 {
     return view_->url().toString();

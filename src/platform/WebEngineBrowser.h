@@ -20,6 +20,7 @@ public:
     void GoBack() override;
     void GoForward() override;
     void GoHome() override;
+    void Reload() override;
     QString LocationURL() const override;
 
     // The engine refuses to run as root with its sandbox on. Call before the

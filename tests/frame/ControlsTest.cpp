@@ -202,4 +202,35 @@ TEST(Activation, FromAnotherWindowOfTheProgramButNotFromAMessageBox)
     EXPECT_EQ(main.activations, 2) << "nor from a message box destroyed in the meantime";
 }
 
+// A window the program shows from a handler is activated at that step: the
+// handler goes on with the activation's work done, and the platform's own
+// activation, arriving later, does not run it a second time.
+TEST(Activation, AWindowShownByTheProgramIsActivatedAtOnceAndOnce)
+{
+    test::TempRepository repo;
+    test::FakeDialogs dialogs;
+    test::FakeClock clock;
+    AppContext context{dialogs, clock, repo.paths()};
+    ActivationTracker tracker;
+    context.activation = &tracker;
+    qApp->installEventFilter(&tracker);
+    CountingForm main(context);
+    CountingForm monitor(context);
+    QEvent activate(QEvent::WindowActivate);
+
+    QApplication::sendEvent(&monitor, &activate);
+    ASSERT_EQ(monitor.activations, 1);
+    main.showAndActivate();
+    EXPECT_EQ(main.activations, 1) << "activated before the caller goes on";
+    QCoreApplication::processEvents();
+    QApplication::sendEvent(&main, &activate);
+    EXPECT_EQ(main.activations, 1) << "the platform's activation that follows is the same one";
+
+    main.showAndActivate();
+    EXPECT_EQ(main.activations, 1) << "showing the active window again is no activation";
+    main.hide();
+    monitor.hide();
+    qApp->removeEventFilter(&tracker);
+}
+
 } // namespace
