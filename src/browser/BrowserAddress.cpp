@@ -1,11 +1,15 @@
 #include "browser/BrowserU.h"
 
 #include "browser/BrowserControls.h"
+#include "frame/AppContext.h"
 #include "frame/Controls.h"
 #include "frame/Text.h"
+#include "platform/Dialogs.h"
 #include "platform/WebBrowser.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace corvane {
@@ -84,6 +88,19 @@ void TfmBrowser::BrowserNavigateComplete2(QObject*, const QString& URL)
     if (tURL.recordCount() > 0)
         lbURL->show();
     lblMainBrowser->target = fldURL->text();
+}
+
+QString TfmBrowser::BrowserChooseDownloadFile(const QString& suggestedName)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return context_.dialogs.askSaveFile(QDir(folder).absoluteFilePath(suggestedName));
+}
+
+void TfmBrowser::BrowserDownloadFailed(const QString& file, const QString& reason)
+{
+    context_.dialogs.showMessage(QStringLiteral("The file %1 was not saved: %2").arg(file, reason));
 }
 
 // Kept addresses are stored in lower case, once each; a stored page's path

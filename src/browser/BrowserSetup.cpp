@@ -266,6 +266,10 @@ void TfmBrowser::connectControls()
     Browser->NavigateComplete2 = [this](const QString& address) {
         guarded([this, address] { BrowserNavigateComplete2(this, address); })();
     };
+    Browser->ChooseDownloadFile = [this](const QString& name) { return BrowserChooseDownloadFile(name); };
+    Browser->DownloadFailed = [this](const QString& file, const QString& reason) {
+        guarded([this, file, reason] { BrowserDownloadFailed(file, reason); })();
+    };
     fldURL->onChange = [this] { fldURLChange(fldURL); };
     connect(fldURL, &QLineEdit::returnPressed, this, guarded([this] { fldURLKeyPress(fldURL, QChar(13)); }));
     lblGoWeb->onClick = [this] { lblGoWebClick(lblGoWeb); };

@@ -128,6 +128,10 @@ public:
     void fldMRUClick(QObject* Sender);
     void lbURLClick(QObject* Sender);
     void BrowserNavigateComplete2(QObject* Sender, const QString& URL);
+    // A link to a file the browser does not show: the user chooses where it
+    // goes, and is told when it could not be saved.
+    QString BrowserChooseDownloadFile(const QString& suggestedName);
+    void BrowserDownloadFailed(const QString& file, const QString& reason);
     void lblKeepClick(QObject* Sender);
     void RzLabel1Click(QObject* Sender);
     void RzBackground4Click(QObject* Sender);

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+class QWebEngineDownloadRequest;
 class QWebEngineView;
 
 namespace corvane {
@@ -29,6 +30,8 @@ public:
     static void prepareEnvironment();
 
 private:
+    void startDownload(QWebEngineDownloadRequest* download);
+
     QPointer<QWebEngineView> view_;
     QString startPage_;
 };
