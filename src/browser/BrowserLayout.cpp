@@ -25,7 +25,8 @@ using namespace browser_geometry;
 
 namespace {
 
-constexpr int gap = 8;
+constexpr int gap = 8;      // between the address controls and what stands right of them
+constexpr int panelGap = 4; // between the bar's two panels, as designed at 800 pixels
 
 // The long layout's one-line bar: the navigation labels from "<" to ">".
 struct Place {
@@ -115,7 +116,8 @@ void TfmBrowser::fitBar()
 
     // The registered-browser panel, with "Working..." under it, stands left
     // of the closed reference panel.
-    const int regBrowse = std::max(addressEnd, std::min(regBrowseLeft_, w - buttonGroupWidth - gap - pnlRegBrowse->width()));
+    const int regBrowse =
+        std::max(addressEnd, std::min(regBrowseLeft_, w - buttonGroupWidth - panelGap - pnlRegBrowse->width()));
     pnlRegBrowse->move(regBrowse, pnlRegBrowse->y());
     lblOneMoment->move(regBrowse + oneMomentLeft_ - regBrowseLeft_, lblOneMoment->y());
 }

@@ -90,15 +90,30 @@ bool ActivationTracker::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
-        if (widget->isWindow())
+        if (widget->isWindow() && widget == announced_) {
+            // The window system catching up with an activation already run.
+            announced_ = nullptr;
+            lastActive_ = widget;
+            lastKind_ = Kind::Form;
+        } else if (widget->isWindow()) {
             becameActive(widget);
+        }
     }
     return QObject::eventFilter(watched, event);
 }
 
 void ActivationTracker::activated(Form* form)
 {
-    becameActive(form);
+    if (form == lastActive_)
+        return;
+    const bool fromForm = lastKind_ != Kind::Other;
+    lastActive_ = form;
+    lastKind_ = Kind::Form;
+    // Announced before the handler runs: a message box it shows hands the
+    // focus back while it still runs.
+    announced_ = form;
+    if (fromForm)
+        guarded([form] { form->FormActivate(form); })();
 }
 
 void ActivationTracker::becameActive(QWidget* widget)
@@ -109,8 +124,12 @@ void ActivationTracker::becameActive(QWidget* widget)
     auto* form = dynamic_cast<Form*>(widget);
     lastActive_ = widget;
     lastKind_ = form ? Kind::Form : Kind::Other;
-    if (form && fromForm)
+    if (form && fromForm) {
+        // Another form's activation overtakes one the window system has not
+        // caught up with yet.
+        announced_ = nullptr;
         guarded([form] { form->FormActivate(form); })();
+    }
 }
 
 } // namespace corvane

@@ -48,6 +48,11 @@ private:
     enum class Kind { Nothing, Form, Other };
     Kind lastKind_ = Kind::Nothing;
     QPointer<QWidget> lastActive_;
+    // The form the program activated itself, whose activation event from the
+    // window system is still to come. That event is the same activation,
+    // even when a message box shown meanwhile has handed the focus back to
+    // the window the program came from (which the caller then hides).
+    QPointer<Form> announced_;
 };
 
 } // namespace corvane

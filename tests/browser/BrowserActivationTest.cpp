@@ -100,6 +100,32 @@ TEST_F(ActivationTest, ShowingTheMainWindowActivatesItAtThatStepAndOnce)
     }
 }
 
+// An activation that shows a message (the address field's text cannot be
+// completed from kept addresses): closing the box hands the focus back to the
+// window "Done" came from and then hides, and the main window's activation
+// event arrives. That is still the one activation.
+TEST_F(ActivationTest, AMessageShownByTheActivationBringsNoSecondOne)
+{
+    windowActivated(&main());
+    main().fldURL->setTextByCode(QStringLiteral("example.com"));
+    bringUp(fmURLUtilities);
+    const QStringList warning{QStringLiteral("You have not stored any webpages yet")};
+
+    fmURLUtilities->RzLabel1Click(fmURLUtilities->RzLabel1);
+    EXPECT_EQ(dialogs.takeMessages(), warning);
+    QWidget messageBox;
+    windowActivated(&messageBox);
+    windowActivated(fmURLUtilities);
+    windowActivated(&main());
+    EXPECT_EQ(dialogs.takeMessages(), QStringList{});
+
+    // Coming back from the monitor later is a new activation.
+    bringUp(fmControl);
+    windowActivated(&main());
+    EXPECT_EQ(dialogs.takeMessages(), warning);
+    fmControl->hide();
+}
+
 // "Check for changes" with entries in the change list and nothing to fetch:
 // the list opens at the end, the beep sounds, and nothing closes it again.
 TEST_F(ActivationTest, CheckForChangesEndsWithThePickListOpen)
