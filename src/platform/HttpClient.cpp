@@ -120,7 +120,7 @@ QString reasonOf(CURLcode code, const char* detailText, long osError)
         return QStringLiteral("the server closed the connection without answering");
     case CURLE_RECV_ERROR:
         if (detail.contains(QLatin1String("chunk"), Qt::CaseInsensitive))
-            return QStringLiteral("the server's reply breaks off in its chunked framing (%1)").arg(detail);
+            return QStringLiteral("the server's reply has broken chunked framing (%1)").arg(detail);
         return QStringLiteral("the connection broke while the page was read (%1)").arg(detail);
     case CURLE_SEND_ERROR:
         return QStringLiteral("the request could not be sent (%1)").arg(detail);
