@@ -174,6 +174,12 @@ void QtHttpClient::setMaxPerHost(int requests)
     schedule();
 }
 
+void QtHttpClient::setMaxAhead(int addresses)
+{
+    maxAhead_ = qMax(1, addresses);
+    schedule();
+}
+
 std::string QtHttpClient::get(const QString& address)
 {
     QString invalid;
@@ -291,17 +297,18 @@ void QtHttpClient::schedule()
         if (fetch->wanted && mayStart(*fetch))
             start(*fetch);
     }
-    // Then the addresses ahead, in order, as long as those ahead would not
-    // hold more results than requests may be in flight.
-    int kept = 0;
+    // Then the addresses ahead, in order, as far ahead as allowed.
+    int ahead = 0;
     for (const auto& fetch : fetches_)
-        if (fetch->ahead && fetch->state == Fetch::State::Done)
-            ++kept;
+        if (fetch->ahead && fetch->state != Fetch::State::Queued)
+            ++ahead;
     for (auto& fetch : fetches_) {
-        if (running_ + kept >= maxInFlight_)
+        if (running_ >= maxInFlight_ || ahead >= maxAhead_)
             return;
-        if (fetch->ahead && mayStart(*fetch))
+        if (fetch->ahead && mayStart(*fetch)) {
             start(*fetch);
+            ++ahead;
+        }
     }
 }
 

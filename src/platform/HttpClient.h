@@ -65,6 +65,7 @@ public:
     static constexpr int MaxRedirects = 10;
     static constexpr int DefaultMaxInFlight = 24;
     static constexpr int DefaultMaxPerHost = 6;
+    static constexpr int DefaultMaxAhead = 4 * DefaultMaxInFlight;
 
     QtHttpClient();
     ~QtHttpClient() override;
@@ -83,13 +84,15 @@ public:
     // A body (after decompression) larger than this fails the fetch, as soon
     // as that much has been decoded.
     void setBodyLimit(qint64 bytes) { bodyLimit_ = bytes; }
-    // At most this many requests are in flight at once, and at most this
-    // many addresses are ahead of the get()s (in flight, or fetched and not
-    // yet taken), which bounds the memory fetching ahead may hold.
+    // At most this many requests are in flight at once.
     void setMaxInFlight(int requests);
     // At most this many requests are in flight at once to one host (one
     // host name and port).
     void setMaxPerHost(int requests);
+    // At most this many addresses are ahead of the get()s at once (in flight,
+    // or fetched and not yet taken): fetching ahead goes only so far, so the
+    // pages it holds stay few however long the list.
+    void setMaxAhead(int addresses);
 
     // The cookies sent with every request, for the address's host only, as
     // a browser sends them; cookies the servers set land here too. The
@@ -126,6 +129,7 @@ private:
     qint64 bodyLimit_ = DefaultBodyLimit;
     int maxInFlight_ = DefaultMaxInFlight;
     int maxPerHost_ = DefaultMaxPerHost;
+    int maxAhead_ = DefaultMaxAhead;
 };
 
 } // namespace corvane
