@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -23,11 +24,11 @@ struct QtHttpClient::Fetch {
 
     QString address; // as typed: the key of fetching ahead, and the name in messages
     QUrl url;        // of the request now queued or running
+    QString hostKey; // its host name and port
     State state = State::Queued;
     bool ahead = false;  // started by prefetch() and not yet taken by a get()
     bool wanted = false; // a get() waits for it
     int redirects = 0;
-    QString hostKey;     // of the running request
 
     CURL* easy = nullptr;
     std::optional<http::ReplyHead> head;
@@ -44,6 +45,8 @@ struct QtHttpClient::Fetch {
     std::string page;
     QString reason; // empty: the page is the result
     bool cancelled = false;
+
+    void setUrl(const QUrl& to);
 };
 
 namespace {
@@ -140,6 +143,12 @@ QString reasonOf(CURLcode code, const char* detailText, long osError)
 
 } // namespace
 
+void QtHttpClient::Fetch::setUrl(const QUrl& to)
+{
+    url = to;
+    hostKey = hostKeyOf(to);
+}
+
 QtHttpClient::QtHttpClient()
     : multi_(std::make_unique<CurlMulti>(
           [this](CURL* easy, CURLcode result) { onTransferDone(easy, static_cast<int>(result)); })),
@@ -192,8 +201,8 @@ std::string QtHttpClient::get(const QString& address)
         fetches_.push_front(std::make_unique<Fetch>());
         fetch = fetches_.front().get();
         fetch->address = address;
-        fetch->url = url;
-    } else if (fetch->state == Fetch::State::Queued) {
+        fetch->setUrl(url);
+    } else {
         // The page the caller waits for goes first when a request may start.
         auto it = std::find_if(fetches_.begin(), fetches_.end(), [fetch](const auto& f) { return f.get() == fetch; });
         fetches_.splice(fetches_.begin(), fetches_, it);
@@ -238,7 +247,7 @@ void QtHttpClient::prefetch(const QStringList& addresses)
         fetches_.push_back(std::make_unique<Fetch>());
         Fetch& fetch = *fetches_.back();
         fetch.address = address;
-        fetch.url = url;
+        fetch.setUrl(url);
         fetch.ahead = true;
     }
     schedule();
@@ -288,27 +297,24 @@ QtHttpClient::Fetch* QtHttpClient::findAhead(const QString& address) const
 void QtHttpClient::schedule()
 {
     const auto mayStart = [this](const Fetch& fetch) {
-        return fetch.state == Fetch::State::Queued && perHost_.value(hostKeyOf(fetch.url)) < maxPerHost_;
+        return fetch.state == Fetch::State::Queued && perHost_.value(fetch.hostKey) < maxPerHost_;
     };
-    // The pages get() waits for go first, wherever they stand.
+    // The pages get() waits for stand at the front and go first.
     for (auto& fetch : fetches_) {
-        if (running_ >= maxInFlight_)
-            return;
-        if (fetch->wanted && mayStart(*fetch))
+        if (!fetch->wanted || running_ >= maxInFlight_)
+            break;
+        if (mayStart(*fetch))
             start(*fetch);
     }
-    // Then the addresses ahead, in order, as far ahead as allowed.
-    int ahead = 0;
-    for (const auto& fetch : fetches_)
-        if (fetch->ahead && fetch->state != Fetch::State::Queued)
-            ++ahead;
+    // Then the addresses ahead, in list order, no further than allowed.
+    int reach = 0;
     for (auto& fetch : fetches_) {
-        if (running_ >= maxInFlight_ || ahead >= maxAhead_)
+        if (!fetch->ahead)
+            continue;
+        if (running_ >= maxInFlight_ || reach++ >= maxAhead_)
             return;
-        if (fetch->ahead && mayStart(*fetch)) {
+        if (mayStart(*fetch))
             start(*fetch);
-            ++ahead;
-        }
     }
 }
 
@@ -350,7 +356,6 @@ void QtHttpClient::start(Fetch& fetch)
     if (!cookies.isEmpty())
         curl_easy_setopt(easy, CURLOPT_COOKIE, cookies.join(QLatin1String("; ")).toLatin1().constData());
 
-    fetch.hostKey = hostKeyOf(fetch.url);
     ++perHost_[fetch.hostKey];
     ++running_;
     fetch.state = Fetch::State::Running;
@@ -452,8 +457,7 @@ void QtHttpClient::finishHop(Fetch& fetch, int result)
             && next.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0)
             return settle(fetch, {},
                           QStringLiteral("the address redirects from https to plain http, which is not followed"));
-        fetch.url = next;
-        fetch.state = Fetch::State::Queued;
+        fetch.setUrl(next);
         return;
     }
     if (status >= 400 && page.empty()) {

@@ -89,9 +89,9 @@ public:
     // At most this many requests are in flight at once to one host (one
     // host name and port).
     void setMaxPerHost(int requests);
-    // At most this many addresses are ahead of the get()s at once (in flight,
-    // or fetched and not yet taken): fetching ahead goes only so far, so the
-    // pages it holds stay few however long the list.
+    // Fetching ahead reaches no further than this many addresses past those
+    // the get()s have taken, so the pages it holds (in flight, or fetched
+    // and not yet taken) stay few however long the list.
     void setMaxAhead(int addresses);
 
     // The cookies sent with every request, for the address's host only, as
