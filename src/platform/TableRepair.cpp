@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/Sqlite.h"
 #include "platform/Table.h"
+#include "platform/TableLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,9 +15,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace corvane {
 
@@ -40,28 +38,15 @@ QString systemError()
 // before it uses a table alone; released when this goes.
 class ExclusiveLock {
 public:
-    explicit ExclusiveLock(const QString& path)
+    explicit ExclusiveLock(const QString& path) : lock_(path)
     {
-        const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
-        fd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ < 0)
-            fd_ = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0)
-            failRepair(path, QStringLiteral("cannot create its lock file (%1)").arg(systemError()));
-        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd_);
+        if (!lock_.takeAlone())
             throw CorvaneError(
                 QStringLiteral("Cannot use table %1 exclusively: it is open in another program").arg(path));
-        }
     }
-    ~ExclusiveLock() { ::close(fd_); }
-    ExclusiveLock(const ExclusiveLock&) = delete;
-    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
 
 private:
-    int fd_ = -1;
+    TableLock lock_;
 };
 
 class Connection {
