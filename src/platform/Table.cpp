@@ -593,7 +593,7 @@ void Table::empty()
         close();
 }
 
-void Table::repair()
+std::optional<RebuildReport> Table::repair()
 {
     requireClosed("repair");
     const bool wasExclusive = exclusive_;
@@ -605,9 +605,12 @@ void Table::repair()
         // A damaged file fails the opening check: rebuild it from the rows it
         // still yields. When it is not damaged, the opening's error stands.
         const QString path = resolve(folderOrCurrent(), lookupName());
-        if (path.isEmpty() || !RebuildIfDamaged(QFileInfo(path).absoluteFilePath(), def_))
+        if (path.isEmpty())
             throw;
-        return;
+        std::optional<RebuildReport> report = RebuildIfDamaged(QFileInfo(path).absoluteFilePath(), def_);
+        if (!report)
+            throw;
+        return report;
     }
     bool damaged = false;
     try {
@@ -634,10 +637,14 @@ void Table::repair()
     const QString path = filePath();
     close();
     exclusive_ = wasExclusive;
+    if (!damaged)
+        return std::nullopt;
     // Damage the quick opening check does not see (a broken index): the
     // rebuild needs the file to itself, so it runs once this cursor let go.
-    if (damaged && !RebuildIfDamaged(path, def_))
+    std::optional<RebuildReport> report = RebuildIfDamaged(path, def_);
+    if (!report)
         throw CorvaneError(damagedText(path, QStringLiteral("the check failed")));
+    return report;
 }
 
 void Table::startTransaction()

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/TableDef.h"
+#include "platform/TableRepair.h"
 
 #include <QString>
 #include <QVariant>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace corvane {
@@ -75,7 +77,10 @@ public:
     bool exclusive() const { return exclusive_; }
 
     void empty();   // removes every row, with exclusive access
-    void repair();  // checks and compacts the closed table, with exclusive access
+    // Checks and compacts the closed table, with exclusive access. A damaged
+    // file is rebuilt (see RebuildIfDamaged) and what that did is returned;
+    // nothing is returned for a sound file.
+    std::optional<RebuildReport> repair();
 
     // The steps between startTransaction and commit reach the disk as one
     // write, or not at all after rollback. A transaction covers every cursor
