@@ -134,15 +134,19 @@ QString storedName(const QString& name)
     return name;
 }
 
-// Deletes the temporary archives beside path. With noSaveRunning every one
-// goes; else only those nobody has written to for a long time.
-void removeTemporaryArchives(const QString& path, bool noSaveRunning)
+// Deletes the temporary archives beside path: every one while no save runs
+// (noSaveRunning is asked only when there is one at all, so that a folder
+// without leftovers gets no lock file), else only those nobody has written
+// to for a long time.
+template <typename NoSaveRunning>
+void removeTemporaryArchives(const QString& path, NoSaveRunning noSaveRunning)
 {
     const QFileInfo archive(path);
     const QDir folder = archive.absoluteDir();
     const QString archiveName = archive.fileName();
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    std::optional<bool> unused;
     for (const QString& name : names) {
         if (!IsTemporaryArchiveName(archiveName, name))
             continue;
@@ -150,7 +154,9 @@ void removeTemporaryArchives(const QString& path, bool noSaveRunning)
         const std::optional<FileState> state = regularFile(file);
         if (!state)
             continue;
-        if (noSaveRunning || now - state->modified >= AbandonedAfterSecs)
+        if (!unused)
+            unused = noSaveRunning();
+        if (*unused || now - state->modified >= AbandonedAfterSecs)
             (void)::unlink(QFile::encodeName(file).constData());
     }
 }
@@ -249,7 +255,7 @@ QList<ArchivedFile> ZipArchive::freshen(const QString& folder, const QStringList
         throw CorvaneError(QStringLiteral("Cannot save the page archive %1: another program is saving it; "
                                           "try again when it is done")
                                .arg(path_));
-    removeTemporaryArchives(path_, true);
+    removeTemporaryArchives(path_, [] { return true; });
 
     {
         OpenArchive archive(path_, ZIP_CREATE);
@@ -367,8 +373,11 @@ bool ZipArchive::remove()
 
 void ZipArchive::removeLeftovers() const
 {
-    const ArchiveLock lock(path_);
-    removeTemporaryArchives(path_, lock.held());
+    std::optional<ArchiveLock> lock;
+    removeTemporaryArchives(path_, [&] {
+        lock.emplace(path_);
+        return lock->held();
+    });
 }
 
 } // namespace corvane

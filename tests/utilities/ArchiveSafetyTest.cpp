@@ -322,6 +322,36 @@ TEST_F(ArchiveSafetyTest, EmptyingDeletesExactlyTheFilesThatWereArchived)
     EXPECT_EQ(readFile(page(QStringLiteral("new[4].htm"))), "written after the archiving");
 }
 
+// A save that fails half-way (here: the disk fills while the new archive is
+// written) leaves the old archive as it was, no temporary file, and every
+// page in the folder.
+TEST_F(ArchiveSafetyTest, AFailedSaveLeavesTheOldArchiveAndEveryPage)
+{
+    writePage(QStringLiteral("a[1].htm"), "one");
+    archiving->btnLoadArchiveClick(nullptr);
+    const QByteArray archive = readFile(zipPath);
+    QByteArray noise;
+    quint32 seed = 7;
+    for (int i = 0; i < 300000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        noise += static_cast<char>(seed >> 24);
+    }
+    writePage(QStringLiteral("big[2].htm"), noise);
+    const QStringList repositoryBefore = QDir(repoDir).entryList(QDir::Files | QDir::Hidden);
+
+    QString error;
+    {
+        const FileSizeLimit limit(100000);
+        error = errorOf([&] { archiving->btnLoadArchiveClick(nullptr); });
+    }
+    archiving->btnEmptyRepositoryClick(nullptr);
+
+    EXPECT_TRUE(error.contains(zipPath)) << error.toStdString();
+    EXPECT_EQ(readFile(zipPath), archive);
+    EXPECT_EQ(QDir(repoDir).entryList(QDir::Files | QDir::Hidden), repositoryBefore) << "no temporary archive is left";
+    EXPECT_EQ(pageFolder(), (QStringList{QStringLiteral("a[1].htm"), QStringLiteral("big[2].htm")}));
+}
+
 TEST_F(ArchiveSafetyTest, APageThatCannotBeDeletedIsReportedAndTheRestDeleted)
 {
     writePage(QStringLiteral("a[1].htm"), "one");

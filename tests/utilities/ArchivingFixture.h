@@ -26,7 +26,7 @@ using test::writeFile;
 namespace {
 
 // Sets a file's modification time, as time passing between two runs would.
-void touch(const QString& path, const QDateTime& when)
+inline void touch(const QString& path, const QDateTime& when)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -36,7 +36,7 @@ void touch(const QString& path, const QDateTime& when)
 // Which file is at path: saving an archive writes a new file and renames it
 // over the old one, so an archive that was rewritten has another identity even
 // when its bytes came out the same.
-std::pair<quint64, qint64> fileIdentity(const QString& path)
+inline std::pair<quint64, qint64> fileIdentity(const QString& path)
 {
     struct stat info{};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
@@ -44,7 +44,7 @@ std::pair<quint64, qint64> fileIdentity(const QString& path)
     return {static_cast<quint64>(info.st_ino), static_cast<qint64>(info.st_mtim.tv_nsec) + info.st_mtim.tv_sec * 1000000000LL};
 }
 
-QStringList sorted(QStringList list)
+inline QStringList sorted(QStringList list)
 {
     list.sort();
     return list;
