@@ -8,12 +8,16 @@
 #include "support/FileFaults.h"
 #include "support/ZipBuilder.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 using test::FileSizeLimit;
 using test::Undeletable;
@@ -428,6 +432,59 @@ TEST_F(ArchiveSafetyTest, LeftoverTemporaryArchivesGoAtTheNextStartOrArchiving)
         EXPECT_EQ(present(others), others);
         EXPECT_EQ(readFile(zipPath), archive) << "the archive itself stays";
     }
+}
+
+// A save really killed half-way: the old archive stays whole, and the
+// temporary archive it leaves goes at the next start.
+TEST_F(ArchiveSafetyTest, ASaveKilledHalfWayLeavesTheOldArchiveAndItsLeftoverGoesAtTheNextStart)
+{
+    writePage(QStringLiteral("a[1].htm"), "one");
+    archiving->btnLoadArchiveClick(nullptr);
+    const QByteArray archive = readFile(zipPath);
+    quint32 seed = 99;
+    QStringList names;
+    for (int file = 0; file < 40; ++file) {
+        QByteArray noise;
+        for (int i = 0; i < 1000000; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            noise += static_cast<char>(seed >> 24);
+        }
+        names << QStringLiteral("big[%1].htm").arg(file + 2);
+        writePage(names.last(), noise);
+    }
+    const auto leftovers = [&] {
+        QStringList found;
+        for (const QString& name : QDir(repoDir).entryList(QDir::Files | QDir::Hidden)) {
+            if (name.startsWith(QStringLiteral("snaparchives.zip.")) && name != QStringLiteral("snaparchives.zip.lock"))
+                found << name;
+        }
+        return found;
+    };
+
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        try {
+            ZipArchive(zipPath).freshen(pages, names);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (leftovers().isEmpty() && waited.elapsed() < 20000)
+        ::usleep(1000);
+    ::kill(saver, SIGKILL);
+    int status = 0;
+    ::waitpid(saver, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended before it could be killed";
+    ASSERT_EQ(leftovers().size(), 1);
+    EXPECT_EQ(readFile(zipPath), archive) << "the old archive stays whole";
+
+    TfmArchiving started(*context);
+    started.btnInitArchiveClick(nullptr);
+    EXPECT_TRUE(leftovers().isEmpty());
+    expectUnzipReads(zipPath);
 }
 
 TEST_F(ArchiveSafetyTest, ArchivingWhileAnotherProgramSavesIsAnErrorThatChangesNothing)
