@@ -127,6 +127,8 @@ void TfmArchiving::ExtractNamedFile(QObject*)
 void TfmArchiving::btnEmptyArchivesClick(QObject*)
 {
     loaderArchive_.clear();
+    // What was archived is in no archive any more.
+    archived_.clear();
     if (QFileInfo::exists(fldZipFile))
         (void)ZipArchive(fldZipFile).remove();
 }
