@@ -8,6 +8,7 @@
 
 #include "tools/TextTool.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -73,6 +74,13 @@ int FetchInHelper(char** argv, const std::string& address)
 
 int main(int argc, char** argv)
 {
+    // One page, converted once, by a process that lives a few milliseconds:
+    // glibc would give each large buffer of the conversion pages of its own
+    // and return them when freed, so every buffer costs fresh page faults.
+    // From the heap, freed buffers are used again.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+
     const Invocation invocation = ParseArguments(argc, argv);
     if (invocation.exitStatus >= 0)
         return invocation.exitStatus;
