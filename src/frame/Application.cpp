@@ -66,9 +66,8 @@ int runCorvane(int argc, char** argv, const BrowserEngine& browserEngine)
     // outlives the windows, whose destruction still writes settings.
     SingleInstance instance(StartDir);
     if (!instance.claim()) {
-        const QString text = alreadyRunningText(instance.folder());
-        std::fprintf(stderr, "corvane: %s\n", text.toLocal8Bit().constData());
-        dialogs.showMessage(text);
+        std::fprintf(stderr, "corvane: %s\n", alreadyRunningLine(instance.folder()).toLocal8Bit().constData());
+        dialogs.showMessage(alreadyRunningText(instance.folder()));
         instance.askRunningToShow();
         return 0;
     }

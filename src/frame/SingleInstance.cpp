@@ -150,9 +150,15 @@ bool SingleInstance::askRunningToShow()
     return sent;
 }
 
+// The folder on a line of its own: a long path would otherwise break anywhere.
 QString alreadyRunningText(const QString& folder)
 {
-    return QStringLiteral("Corvane is already running for the folder %1. Its window comes to the front.").arg(folder);
+    return QStringLiteral("Corvane is already running for the folder\n%1\n\nIts window comes to the front.").arg(folder);
+}
+
+QString alreadyRunningLine(const QString& folder)
+{
+    return QStringLiteral("Corvane is already running for the folder %1; its window comes to the front.").arg(folder);
 }
 
 void bringProgramToFront()

@@ -51,8 +51,9 @@ private:
     std::function<void()> show_;
 };
 
-// The text a second start shows, on screen and on standard error.
+// What a second start says: on screen, and in one line on standard error.
 QString alreadyRunningText(const QString& folder);
+QString alreadyRunningLine(const QString& folder);
 
 // Brings the program to the front as a user would find it: a message box or
 // dialog that waits for an answer, else the main window, restored when it was

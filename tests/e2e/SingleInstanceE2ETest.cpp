@@ -123,7 +123,7 @@ TEST_F(OneCorvanePerFolder, ASecondStartInTheSameFolderIsRefusedAndTheFirstComes
 
     QProcess* again = start(folder("harbour"));
     QString errors;
-    const QString text = QStringLiteral("Corvane is already running for the folder %1. Its window comes to the front.")
+    const QString text = QStringLiteral("Corvane is already running for the folder %1; its window comes to the front.")
                              .arg(folder("harbour"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return errorsOf(again, errors).contains(text); }, StartTime))
         << errors.toStdString();
