@@ -364,12 +364,12 @@ void QtHttpClient::start(Fetch& fetch)
         fetch.idle.setSingleShot(true);
         fetch.deadline.setSingleShot(true);
         Fetch* self = &fetch;
-        QObject::connect(&fetch.idle, &QTimer::timeout, [this, self] {
+        QObject::connect(&fetch.idle, &QTimer::timeout, &fetch.idle, [this, self] {
             failAt(*self, self->heardFromServer
                               ? QStringLiteral("the server sent nothing more for %1 (timed out)").arg(seconds(timeoutMs_))
                               : QStringLiteral("the server did not answer within %1 (timed out)").arg(seconds(timeoutMs_)));
         });
-        QObject::connect(&fetch.deadline, &QTimer::timeout, [this, self] {
+        QObject::connect(&fetch.deadline, &QTimer::timeout, &fetch.deadline, [this, self] {
             failAt(*self, QStringLiteral("the page did not arrive within %1 (timed out)").arg(seconds(deadlineMs_)));
         });
         fetch.deadline.start(deadlineMs_);
