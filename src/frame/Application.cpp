@@ -56,8 +56,7 @@ int runCorvane(int argc, char** argv, const BrowserEngine& browserEngine)
     context.http = &http;
     Busy busy(dialogs);
     context.busy = &busy;
-    // The fetch cancelled by closing the program during a capture is no error to show.
-    setErrorReporter(busy.quietWhileClosing([&dialogs](const QString& text) { dialogs.showError(text); }));
+    setErrorReporter([&dialogs](const QString& text) { dialogs.showError(text); });
 
     ActivationTracker activation;
     app.installEventFilter(&activation);

@@ -142,7 +142,7 @@ std::string QtHttpClient::get(const QString& address)
         body += reply->readAll();
 
     if (reply->property(CancelledProperty).toBool())
-        throw CorvaneError(QStringLiteral("The fetch of %1 was cancelled.").arg(address));
+        throw FetchCancelled(QStringLiteral("The fetch of %1 was cancelled.").arg(address));
     if (tooLarge || body.size() > bodyLimit_)
         fail(address, QStringLiteral("the page is larger than %1").arg(mebibytes(bodyLimit_)));
     if (reply->error() == QNetworkReply::NoError)

@@ -20,8 +20,8 @@ public:
     // body returns that body, as a browser would show it. Every failure throws
     // a CorvaneError whose text names the address and the reason.
     virtual std::string get(const QString& address) = 0;
-    // Ends every fetch that is waiting now: its get() throws a "cancelled"
-    // error. Used when the program closes during a capture.
+    // Ends every fetch that is waiting now: its get() throws FetchCancelled.
+    // Used when the program closes during a capture.
     virtual void cancel() = 0;
 };
 

@@ -19,7 +19,7 @@ std::string FakeHttpClient::get(const QString& address)
     --depth;
     if (cancelled_) {
         cancelled_ = false;
-        throw CorvaneError(QStringLiteral("The fetch of %1 was cancelled.").arg(address));
+        throw FetchCancelled(QStringLiteral("The fetch of %1 was cancelled.").arg(address));
     }
     if (failures.contains(address))
         throw CorvaneError(failures.value(address));
