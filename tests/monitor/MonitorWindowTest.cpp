@@ -327,6 +327,34 @@ TEST_F(MonitorWindow, AnIntervalBoxWithoutAUsableIntervalGivesTheConversionError
     EXPECT_EQ(cycles(), 3) << "each press ran its cycle first";
 }
 
+TEST_F(MonitorWindow, TheCircleClickedDuringTheFirstCycleStopsCheckingForGood)
+{
+    addAddress(Alpha);
+    monitor().fldMilliseconds->setTextByCode(QStringLiteral("20"));
+    monitor().show();
+    http.whileWaiting = [this] { QTest::mouseClick(monitor().AutoIdiot, Qt::LeftButton); };
+    checkAutomatically();
+    http.whileWaiting = nullptr;
+
+    EXPECT_EQ(cycles(), 1);
+    EXPECT_TRUE(monitor().AutoIdiot->isHidden());
+    EXPECT_FALSE(monitor().tm.enabled());
+    QTest::qWait(150);
+    EXPECT_EQ(cycles(), 1) << "no tick ran a cycle after the circle was clicked";
+}
+
+TEST_F(MonitorWindow, AFailedFirstCycleAndAnUnusableIntervalAreBothShown)
+{
+    addAddress(Alpha);
+    const QString fetchError = QStringLiteral("Could not fetch http://alpha.example.org/: the host was not found.");
+    http.setFailure(Alpha, fetchError);
+    monitor().cbTimeIntervals->setTextByCode(QStringLiteral("garbage"));
+    checkAutomatically();
+    EXPECT_EQ(dialogs.takeErrors(), (QStringList{fetchError, QStringLiteral("'garbage' is not a valid check interval")}));
+    EXPECT_FALSE(monitor().tm.enabled());
+    EXPECT_FALSE(monitor().AutoIdiot->isHidden()) << "the circle stays until clicked";
+}
+
 TEST_F(MonitorWindow, TicksRunCyclesUntilTheCircleIsClicked)
 {
     addAddress(Alpha);
