@@ -37,7 +37,7 @@ public:
     // Kept between runs.
     LineEdit* fldMilliseconds;     // internal: the check interval in milliseconds
     Memo* memImportant;            // the search words
-    ComboBox* cbTimeIntervals;
+    ComboBox* cbTimeIntervals;     // an IntervalBox
     Table tURL;
 
     // The controls on the panel (SMControlSetup.cpp).

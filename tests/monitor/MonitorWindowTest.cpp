@@ -285,6 +285,56 @@ TEST_F(MonitorWindow, PickingAnIntervalSetsTheMillisecondsAndNothingElse)
     EXPECT_EQ(monitor().cbTimeIntervals->count(), 14);
 }
 
+TEST_F(MonitorWindow, TheIntervalBoxsItemFollowsItsTextAndTypingNeverPicks)
+{
+    QComboBox* box = monitor().cbTimeIntervals;
+    QLineEdit* edit = box->lineEdit();
+    const auto typeInto = [edit](const QString& text) {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    const auto leaveTheField = [edit] {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(edit, &out);
+    };
+    monitor().show();
+    monitor().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&monitor()));
+    box->setFocus();
+
+    // As designed, and as restored from the settings: Down picks the item
+    // after the one shown.
+    EXPECT_EQ(box->currentText(), QStringLiteral("60 min"));
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->currentText(), QStringLiteral("2 hrs"));
+    EXPECT_EQ(monitor().fldMilliseconds->text(), QString::number(2 * 60000 * 60));
+    monitor().cbTimeIntervals->setTextByCode(QStringLiteral("10 min"));
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->currentText(), QStringLiteral("15 min"));
+    EXPECT_EQ(monitor().fldMilliseconds->text(), QString::number(15 * 60000));
+
+    // Text typed that names an item, whole or completed, and then Enter or a
+    // move to another control: shown, never applied.
+    const struct {
+        const char* typed;
+        const char* shown;
+        bool enter;
+    } cases[] = {{"2", "2 hrs", true}, {"45 min", "45 min", true}, {"24 hrs", "24 hrs", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeInto(QString::fromLatin1(c.typed));
+        if (c.enter)
+            QTest::keyClick(edit, Qt::Key_Return);
+        else
+            leaveTheField();
+        EXPECT_EQ(box->currentText(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(monitor().fldMilliseconds->text(), QString::number(15 * 60000));
+        EXPECT_EQ(box->currentIndex(), box->findText(QString::fromLatin1(c.shown))) << "the item follows the text";
+    }
+    EXPECT_FALSE(monitor().tm.enabled());
+    EXPECT_EQ(cycles(), 0);
+}
+
 TEST_F(MonitorWindow, AFreshStoreChecksAutomaticallyEverySixtyMinutes)
 {
     addAddress(Alpha);
