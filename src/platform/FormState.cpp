@@ -117,6 +117,7 @@ std::optional<QStringList> FormState::listItems(const IniFile::Keys& keys)
 
 void FormState::save()
 {
+    saved_ = false;
     for (const Entry& entry : entries_)
         saveEntry(entry);
     // Only a save that went through counts: one that failed is tried, and

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 namespace corvane {
 
@@ -231,13 +234,10 @@ Contents load(const QString& path)
     throw CorvaneError(QStringLiteral("Unable to write to %1").arg(handedName));
 }
 
-void save(const QString& path, const QString& handedName, const Contents& contents)
+void save(const QString& path, const QString& handedName, const Contents& contents, bool durable)
 {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
-        unableToWrite(handedName);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
         unableToWrite(handedName);
     const QByteArray eol = contents.crlf ? QByteArray("\r\n") : QByteArray("\n");
     QByteArray data;
@@ -245,8 +245,19 @@ void save(const QString& path, const QString& handedName, const Contents& conten
         data += Utf8Bom;
     for (const Line& line : contents.lines)
         data += line.raw + eol;
-    if (file.write(data) != data.size() || !file.commit())
+    if (durable) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+            unableToWrite(handedName);
+        return;
+    }
+    // As QSaveFile does, without its wait for the disk: a whole new file
+    // renamed over the old one.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open() || file.write(data) != data.size() || !file.flush()
+        || std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
         unableToWrite(handedName);
+    file.setAutoRemove(false);
 }
 
 // The index of the first header of section at or after from, or -1.
@@ -335,7 +346,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         else
             contents.lines.insert(lastContent + 1, line);
     }
-    save(path_, handedName_, contents);
+    save(path_, handedName_, contents, durable_);
 }
 
 void IniFile::eraseSection(const QString& section)
@@ -365,7 +376,7 @@ void IniFile::replaceSection(const QString& section, const Keys& keys)
         if (!contents.lines.isEmpty() && !isEmptyLine(contents.lines.last()))
             contents.lines << blankLine();
         contents.lines << fresh;
-        save(path_, handedName_, contents);
+        save(path_, handedName_, contents, durable_);
         return;
     }
     // The new keys take the place of the first copy of the section; a later
@@ -389,7 +400,7 @@ void IniFile::replaceSection(const QString& section, const Keys& keys)
         }
         header = findSection(contents, section, next);
     }
-    save(path_, handedName_, contents);
+    save(path_, handedName_, contents, durable_);
 }
 
 } // namespace corvane

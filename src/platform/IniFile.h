@@ -38,6 +38,12 @@ public:
     QString handedName() const { return handedName_; }
     QString path() const { return path_; }
 
+    // Each write waits until the file is on the disk (the default). A store
+    // written very often whose loss to a power cut does no harm (the page
+    // counter) skips that wait, which costs milliseconds per write; its file
+    // is still replaced whole, never left half written.
+    void setDurable(bool durable) { durable_ = durable; }
+
     QString readString(const QString& section, const QString& key, const QString& defaultValue) const;
     // Every key of a section with its value, in the file's order, from one
     // reading of the file; none when the section is missing.
@@ -55,6 +61,7 @@ public:
 private:
     QString handedName_;
     QString path_;
+    bool durable_ = true;
 };
 
 } // namespace corvane
