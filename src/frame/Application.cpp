@@ -4,6 +4,7 @@
 #include "frame/Busy.h"
 #include "frame/Form.h"
 #include "frame/Program.h"
+#include "frame/SingleInstance.h"
 #include "frame/Tables.h"
 #include "frame/WindowSet.h"
 #include "platform/Clock.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 
+#include <cstdio>
 #include <memory>
 
 namespace corvane {
@@ -57,6 +59,18 @@ int runCorvane(int argc, char** argv, const BrowserEngine& browserEngine)
     Busy busy(dialogs);
     context.busy = &busy;
     setErrorReporter([&dialogs](const QString& text) { dialogs.showError(text); });
+
+    // One Corvane per folder: a second start leaves the tables alone, says so
+    // and brings the running one forward once the user has read it. The guard
+    // outlives the windows, whose destruction still writes settings.
+    SingleInstance instance(StartDir);
+    if (!instance.claim()) {
+        std::fprintf(stderr, "corvane: %s\n", alreadyRunningLine(instance.folder()).toLocal8Bit().constData());
+        dialogs.showMessage(alreadyRunningText(instance.folder()));
+        instance.askRunningToShow();
+        return 0;
+    }
+    instance.onShowRequest(bringProgramToFront);
 
     ActivationTracker activation;
     app.installEventFilter(&activation);
