@@ -4,6 +4,7 @@
 #include "frame/Busy.h"
 #include "frame/Form.h"
 #include "frame/Program.h"
+#include "frame/SingleInstance.h"
 #include "frame/Tables.h"
 #include "frame/WindowSet.h"
 #include "platform/Clock.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 
+#include <cstdio>
 #include <memory>
 
 namespace corvane {
@@ -50,14 +52,25 @@ int runCorvane(int argc, char** argv, const BrowserEngine& browserEngine)
     AppContext context{dialogs, clock, Paths::fromEnvironment(QCoreApplication::applicationDirPath())};
     DesktopShell shell;
     context.shell = &shell;
-    if (browserEngine)
-        context.makeBrowser = browserEngine(context.paths.data + QStringLiteral("/start.html"));
     QtHttpClient http;
     context.http = &http;
+    if (browserEngine)
+        context.makeBrowser = browserEngine(context.paths.data + QStringLiteral("/start.html"), &http.cookieJar());
     Busy busy(dialogs);
     context.busy = &busy;
-    // The fetch cancelled by closing the program during a capture is no error to show.
-    setErrorReporter(busy.quietWhileClosing([&dialogs](const QString& text) { dialogs.showError(text); }));
+    setErrorReporter([&dialogs](const QString& text) { dialogs.showError(text); });
+
+    // One Corvane per folder: a second start leaves the tables alone, says so
+    // and brings the running one forward once the user has read it. The guard
+    // outlives the windows, whose destruction still writes settings.
+    SingleInstance instance(StartDir);
+    if (!instance.claim()) {
+        std::fprintf(stderr, "corvane: %s\n", alreadyRunningLine(instance.folder()).toLocal8Bit().constData());
+        dialogs.showMessage(alreadyRunningText(instance.folder()));
+        instance.askRunningToShow();
+        return 0;
+    }
+    instance.onShowRequest(bringProgramToFront);
 
     ActivationTracker activation;
     app.installEventFilter(&activation);
