@@ -133,7 +133,12 @@ protected:
         const QList<QWidget*> windows{fmControl, fmURLUtilities, fmBrowser, repair.get()};
         int checked = 0;
         for (QWidget* window : windows) {
-            for (LabelButton* label : window->findChildren<LabelButton*>()) {
+            // Every label, picked out by its C++ type: the label control has
+            // no meta-object of its own, so Qt's cast would take any label.
+            for (QLabel* plain : window->findChildren<QLabel*>()) {
+                auto* label = dynamic_cast<LabelButton*>(plain);
+                if (label == nullptr)
+                    continue;
                 SCOPED_TRACE(label->objectName().toStdString() + " " + label->text().toStdString());
                 const QColor text = label->textColor();
                 EXPECT_GE(contrast(text, QColor(0xC0, 0xC0, 0xC0)), 4.5) << text.name().toStdString();
