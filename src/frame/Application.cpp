@@ -2,14 +2,18 @@
 
 #include "frame/AppContext.h"
 #include "frame/Busy.h"
+#include "frame/Cataloguing.h"
 #include "frame/Form.h"
 #include "frame/Program.h"
 #include "frame/Tables.h"
 #include "frame/WindowSet.h"
+#include "browser/BrowserU.h"
+#include "platform/Catalog.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/HttpClient.h"
+#include "platform/PageText.h"
 #include "platform/Shell.h"
 
 #include <QDir>
@@ -59,6 +63,12 @@ int runCorvane(int argc, char** argv, const BrowserEngine& browserEngine)
     // The fetch cancelled by closing the program during a capture is no error to show.
     setErrorReporter(busy.quietWhileClosing([&dialogs](const QString& text) { dialogs.showError(text); }));
 
+    // The catalog reads pages on a thread of its own too.
+    InitPageTextParser();
+    SqliteCatalog catalog(StartDir);
+    Cataloguing cataloguing(catalog, StartDir);
+    context.cataloguing = &cataloguing;
+
     ActivationTracker activation;
     app.installEventFilter(&activation);
 
@@ -71,7 +81,14 @@ int runCorvane(int argc, char** argv, const BrowserEngine& browserEngine)
         return 1;
     }
     windows->showMain();
+    cataloguing.onStatus = [] {
+        if (fmBrowser)
+            fmBrowser->showCatalogStatus();
+    };
+    cataloguing.start();
     const int status = QApplication::exec();
+    cataloguing.stop();
+    cataloguing.onStatus = nullptr;
     windows.reset();
     TagWords.clear();
     return status;

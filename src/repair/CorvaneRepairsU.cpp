@@ -3,9 +3,12 @@
 #include "frame/Controls.h"
 #include "frame/LabelButton.h"
 #include "frame/Tables.h"
+#include "platform/Catalog.h"
 #include "platform/Dialogs.h"
+#include "platform/Error.h"
 #include "platform/Guard.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -99,8 +102,25 @@ void TForm1::btnRepairClick(QObject*)
     tFollowClips.repair();
     tSnapshots.repair();
     tURL.repair();
+    repairOwnTables();
     dialogs_.showMessage(QStringLiteral("Corvane tables repaired and optimized"));
     close();
+}
+
+void TForm1::repairOwnTables()
+{
+    // The program's own tables come after the four described ones, and a
+    // failure among them never stops the tool: the program rebuilds what it
+    // cannot use. What was done, or what failed, is told before the closing
+    // message.
+    QString note;
+    try {
+        note = RepairCatalog(QDir::currentPath());
+    } catch (const CorvaneError& e) {
+        note = e.message();
+    }
+    if (!note.isEmpty())
+        dialogs_.showMessage(note);
 }
 
 void TForm1::RzLabel4Click(QObject*)

@@ -34,15 +34,17 @@ public:
     Table tSnapshots;
     Table tURL;
 
-    // Repairs the four tables in order, then says so and ends the tool. A
-    // failing repair ends the handler: the tables after it stay as they are
-    // and the window stays open.
+    // Repairs the four tables in order, then the program's own tables, then
+    // says so and ends the tool. A failing repair of one of the four ends the
+    // handler: the tables after it stay as they are and the window stays open.
     void btnRepairClick(QObject* Sender);
     // "Cancel": ends the tool with no table touched.
     void RzLabel4Click(QObject* Sender);
 
 private:
     void setupControls();
+    // The tables of the program's own beside the four (the page catalog).
+    void repairOwnTables();
 
     Dialogs& dialogs_;
 };
