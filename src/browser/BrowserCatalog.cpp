@@ -96,6 +96,19 @@ QString TfmBrowser::entryToolTip(const QString& entry)
     return title + QLatin1Char('\n') + address + QLatin1Char('\n') + saved;
 }
 
+void TfmBrowser::setupCatalog()
+{
+    lbPickList->describe = [this](const QString& entry) { return entryToolTip(entry); };
+    if (context_.cataloguing)
+        context_.cataloguing->onStatus = [this] { showCatalogStatus(); };
+}
+
+void TfmBrowser::releaseCatalog()
+{
+    if (context_.cataloguing)
+        context_.cataloguing->onStatus = nullptr;
+}
+
 void TfmBrowser::showCatalogStatus()
 {
     if (!context_.cataloguing)

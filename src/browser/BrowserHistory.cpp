@@ -52,7 +52,6 @@ void TfmBrowser::setupHistory()
     connect(fldSearch, &QLineEdit::returnPressed, this,
             guarded([this] { fldSearchKeyPress(fldSearch, QChar(13)); }));
     lbPickList->onDblClick = [this] { lbPickListDblClick(lbPickList); };
-    lbPickList->describe = [this](const QString& entry) { return entryToolTip(entry); };
 }
 
 // "Find": narrows the pick list to the entries holding all of the words, or

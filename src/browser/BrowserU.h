@@ -167,6 +167,10 @@ public:
     QString entryToolTip(const QString& entry);
     // Shows the catalog's progress and troubles in lblCatalog.
     void showCatalogStatus();
+    // Connects the tooltips and the progress; the constructor runs it once,
+    // and the destructor disconnects the progress.
+    void setupCatalog();
+    void releaseCatalog();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -7,7 +7,6 @@
 #include "frame/Program.h"
 #include "frame/Tables.h"
 #include "frame/WindowSet.h"
-#include "browser/BrowserU.h"
 #include "platform/Catalog.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -81,14 +80,9 @@ int runCorvane(int argc, char** argv, const BrowserEngine& browserEngine)
         return 1;
     }
     windows->showMain();
-    cataloguing.onStatus = [] {
-        if (fmBrowser)
-            fmBrowser->showCatalogStatus();
-    };
     cataloguing.start();
     const int status = QApplication::exec();
     cataloguing.stop();
-    cataloguing.onStatus = nullptr;
     windows.reset();
     TagWords.clear();
     return status;

@@ -21,10 +21,7 @@ namespace {
 
 const QString PageMask = QStringLiteral("*.htm");
 
-// A batch is stored once it holds this much text or has waited this long, so
-// that an interruption loses little and a save waits little for the catalog.
 constexpr qsizetype BatchTextBytes = 4 * 1024 * 1024;
-constexpr int BatchPages = 200;
 constexpr qint64 BatchMs = 250;
 
 QString key(const QString& fileName)
@@ -214,7 +211,7 @@ void Cataloguing::work(QHash<QString, QString> addresses)
         const auto add = [&](const QString& name, const QDateTime& modified, const std::string& source) {
             batch.push_back(MakePageRecord(name, addresses.value(key(name)), modified, source));
             batchBytes += batch.back().text.size() * 2;
-            if (batchBytes >= BatchTextBytes || int(batch.size()) >= BatchPages || waited.elapsed() >= BatchMs)
+            if (batchBytes >= BatchTextBytes || int(batch.size()) >= batchPages || waited.elapsed() >= BatchMs)
                 flush();
         };
 

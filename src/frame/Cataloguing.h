@@ -42,6 +42,8 @@ public:
     // Clips.DAT where it names the page file. Runs on a thread of its own;
     // progress reaches onStatus on this object's thread.
     void start();
+    // Asks the background work to stop, without waiting.
+    void requestStop() { stopping_ = true; }
     // Asks the background work to stop and waits for it (at most the page it
     // is reading and the batch it is storing).
     void stop();
@@ -60,6 +62,11 @@ public:
     // A page source larger than this is not catalogued (the HTTP client
     // refuses larger bodies anyway).
     static constexpr qint64 MaxSourceBytes = 64LL * 1024 * 1024 + 2;
+
+    // The background stores a batch once it holds this many pages (or 4 MB
+    // of text, or has waited a quarter of a second), so that an interruption
+    // loses little and a save waits little for the catalog.
+    int batchPages = 200;
 
 private:
     void work(QHash<QString, QString> addresses);
