@@ -29,6 +29,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -73,6 +75,16 @@ std::string makePage(const std::vector<QByteArray>& pages, int n)
     return page.toStdString();
 }
 
+// CPU time of this process so far: on a shared machine the wall clock also
+// counts the time others had the processor.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -109,6 +121,7 @@ int main(int argc, char** argv)
     qint64 parseNs = 0;
     QElapsedTimer total;
     total.start();
+    const double cpuAtStart = cpuSeconds();
     std::vector<PageRecord> batch;
     const QDateTime saved = QDateTime::currentDateTime();
     for (int n = 0; n < count; ++n) {
@@ -127,10 +140,12 @@ int main(int argc, char** argv)
             std::printf("  %d pages, %.0f MB so far\n", n + 1, double(sourceBytes) / 1e6);
     }
     const double seconds = double(total.nsecsElapsed()) / 1e9;
+    const double cpu = cpuSeconds() - cpuAtStart;
     const double megabytes = double(sourceBytes) / 1e6;
     std::printf("\ncatalogued %d pages, %.1f MB of source in %.1f s: %.1f MB/s (target >= 20); "
-                "of which reading the HTML %.1f s\n",
-                count, megabytes, seconds, megabytes / seconds, double(parseNs) / 1e9);
+                "of which reading the HTML %.1f s\n"
+                "CPU time %.1f s: %.1f MB per CPU second (what one free core gives)\n",
+                count, megabytes, seconds, megabytes / seconds, double(parseNs) / 1e9, cpu, megabytes / cpu);
 
     // Searches over the whole catalog; each is run several times, the first
     // (cold) run reported apart.

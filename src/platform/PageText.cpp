@@ -2,14 +2,15 @@
 
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <climits>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace corvane {
@@ -106,39 +107,42 @@ std::string browserCharset(const std::string& name)
     return name;
 }
 
-bool named(const xmlNode* node, const char* name)
-{
-    return node->name && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
-}
+enum class Kind { Inline, Block, Skip, Head, Title };
 
-bool skipped(const xmlNode* node)
+// What an element does to the text a reader sees.
+Kind kindOf(const xmlChar* name)
 {
-    static constexpr std::array names{"script", "style", "noscript", "template", "head", "iframe", "object"};
-    return std::any_of(names.begin(), names.end(), [node](const char* n) { return named(node, n); });
-}
-
-bool block(const xmlNode* node)
-{
-    static constexpr std::array names{"address", "article", "aside", "blockquote", "br", "caption", "dd",
-                                      "details", "dialog", "div", "dl", "dt", "fieldset", "figcaption",
-                                      "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6",
-                                      "header", "hr", "li", "main", "nav", "ol", "p", "pre", "section",
-                                      "summary", "table", "tbody", "td", "tfoot", "th", "thead", "title",
-                                      "tr", "ul", "body", "html", "option", "legend", "center"};
-    return std::any_of(names.begin(), names.end(), [node](const char* n) { return named(node, n); });
+    static const std::unordered_map<std::string_view, Kind> kinds = [] {
+        std::unordered_map<std::string_view, Kind> k;
+        for (const char* n : {"script", "style", "noscript", "template", "iframe", "object"})
+            k.emplace(n, Kind::Skip);
+        for (const char* n : {"address", "article", "aside", "blockquote", "br", "caption", "dd", "details",
+                              "dialog", "div", "dl", "dt", "fieldset", "figcaption", "figure", "footer", "form",
+                              "h1", "h2", "h3", "h4", "h5", "h6", "header", "hr", "li", "main", "nav", "ol", "p",
+                              "pre", "section", "summary", "table", "tbody", "td", "tfoot", "th", "thead", "tr",
+                              "ul", "body", "html", "option", "legend", "center"})
+            k.emplace(n, Kind::Block);
+        k.emplace("head", Kind::Head);
+        k.emplace("title", Kind::Title);
+        return k;
+    }();
+    if (!name)
+        return Kind::Inline;
+    const auto found = kinds.find(reinterpret_cast<const char*>(name));
+    return found == kinds.end() ? Kind::Inline : found->second;
 }
 
 // Collects text with blanks collapsed, one line per block.
 class TextSink {
 public:
-    void text(const char* bytes)
+    void text(const char* bytes, int length)
     {
-        for (const char* p = bytes; *p; ++p) {
-            const auto c = static_cast<unsigned char>(*p);
+        for (int i = 0; i < length; ++i) {
+            const auto c = static_cast<unsigned char>(bytes[i]);
             // A no-break space reads as a blank.
-            if (c == 0xC2 && static_cast<unsigned char>(p[1]) == 0xA0) {
+            if (c == 0xC2 && i + 1 < length && static_cast<unsigned char>(bytes[i + 1]) == 0xA0) {
                 blank();
-                ++p;
+                ++i;
                 continue;
             }
             if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
@@ -163,72 +167,116 @@ private:
     bool pendingBreak_ = false;
 };
 
-void collect(const xmlNode* node, TextSink& sink)
-{
-    // Walks without recursion: a hostile page may nest elements very deeply.
-    std::vector<const xmlNode*> stack;
-    for (const xmlNode* n = node; n; n = n->next)
-        stack.push_back(n);
-    std::reverse(stack.begin(), stack.end());
-    while (!stack.empty()) {
-        const xmlNode* n = stack.back();
-        stack.pop_back();
-        if (!n) {
-            // The end of a block element.
-            sink.lineBreak();
-            continue;
-        }
-        if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
-            if (n->content)
-                sink.text(reinterpret_cast<const char*>(n->content));
-            continue;
-        }
-        if (n->type != XML_ELEMENT_NODE || skipped(n))
-            continue;
-        const bool isBlock = block(n);
-        if (isBlock) {
-            sink.lineBreak();
-            stack.push_back(nullptr);
-        }
-        std::vector<const xmlNode*> children;
-        for (const xmlNode* c = n->children; c; c = c->next)
-            children.push_back(c);
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back(*it);
-    }
-}
+// Follows the parser's events: no document tree is built, which keeps a
+// large page cheap to read.
+struct Reader {
+    TextSink title;
+    TextSink body;
+    int skipDepth = 0; // inside script, style and the like
+    bool inHead = false;
+    bool inTitle = false;
+    bool titleDone = false;
 
-const xmlNode* findElement(const xmlNode* node, const char* name)
-{
-    std::vector<const xmlNode*> stack{node};
-    while (!stack.empty()) {
-        const xmlNode* n = stack.back();
-        stack.pop_back();
-        for (; n; n = n->next) {
-            if (n->type != XML_ELEMENT_NODE)
-                continue;
-            if (named(n, name))
-                return n;
-            if (n->children)
-                stack.push_back(n->children);
+    static Reader& of(void* context)
+    {
+        return *static_cast<Reader*>(static_cast<htmlParserCtxtPtr>(context)->_private);
+    }
+
+    static void start(void* context, const xmlChar* name, const xmlChar**)
+    {
+        Reader& r = of(context);
+        if (r.skipDepth > 0) {
+            ++r.skipDepth;
+            return;
+        }
+        switch (kindOf(name)) {
+        case Kind::Skip:
+            r.skipDepth = 1;
+            break;
+        case Kind::Head:
+            r.inHead = true;
+            break;
+        case Kind::Title:
+            r.inTitle = !r.titleDone;
+            break;
+        case Kind::Block:
+            r.body.lineBreak();
+            break;
+        case Kind::Inline:
+            break;
         }
     }
-    return nullptr;
-}
+
+    static void end(void* context, const xmlChar* name)
+    {
+        Reader& r = of(context);
+        if (r.skipDepth > 0) {
+            --r.skipDepth;
+            return;
+        }
+        switch (kindOf(name)) {
+        case Kind::Head:
+            r.inHead = false;
+            break;
+        case Kind::Title:
+            if (r.inTitle)
+                r.titleDone = true;
+            r.inTitle = false;
+            break;
+        case Kind::Block:
+            r.body.lineBreak();
+            break;
+        default:
+            break;
+        }
+    }
+
+    static void characters(void* context, const xmlChar* text, int length)
+    {
+        Reader& r = of(context);
+        if (r.skipDepth > 0)
+            return;
+        if (r.inTitle)
+            r.title.text(reinterpret_cast<const char*>(text), length);
+        else if (!r.inHead)
+            r.body.text(reinterpret_cast<const char*>(text), length);
+    }
+};
 
 void silent(void*, const char*, ...) {}
 void silentStructured(void*, xmlErrorPtr) {}
 
-htmlDocPtr parse(const std::string& source, const std::string& charset)
+// False when the parser cannot read the source in this character set.
+bool parse(const std::string& source, const std::string& charset, Reader& reader)
 {
     // The parser's options quiet its markup errors, not its encoding errors;
     // the handlers belong to the calling thread.
     xmlSetGenericErrorFunc(nullptr, silent);
     xmlSetStructuredErrorFunc(nullptr, silentStructured);
-    const int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET
-                        | HTML_PARSE_COMPACT | HTML_PARSE_IGNORE_ENC;
+    xmlCharEncodingHandlerPtr encoding = xmlFindCharEncodingHandler(charset.c_str());
+    if (!encoding)
+        return false;
     const int size = int(std::min<std::size_t>(source.size(), INT_MAX));
-    return htmlReadMemory(source.data(), size, nullptr, charset.c_str(), options);
+    htmlParserCtxtPtr ctxt = htmlCreateMemoryParserCtxt(source.data(), size);
+    if (!ctxt) {
+        xmlCharEncCloseFunc(encoding);
+        return false;
+    }
+    htmlCtxtUseOptions(ctxt, HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET
+                                 | HTML_PARSE_IGNORE_ENC);
+    xmlSwitchToEncoding(ctxt, encoding);
+    std::memset(ctxt->sax, 0, sizeof(htmlSAXHandler));
+    ctxt->sax->initialized = 1;
+    ctxt->sax->startElement = &Reader::start;
+    ctxt->sax->endElement = &Reader::end;
+    ctxt->sax->characters = &Reader::characters;
+    ctxt->sax->ignorableWhitespace = &Reader::characters;
+    ctxt->_private = &reader;
+    htmlParseDocument(ctxt);
+    if (ctxt->myDoc)
+        xmlFreeDoc(ctxt->myDoc);
+    htmlFreeParserCtxt(ctxt);
+    return true;
 }
 
 } // namespace
@@ -255,23 +303,13 @@ PageText ReadPageText(const std::string& source)
     PageText page;
     if (source.empty())
         return page;
-    htmlDocPtr doc = parse(source, PageCharset(source));
+    Reader reader;
     // A charset the parser does not know: read the bytes as browsers read
     // undeclared pages.
-    if (!doc)
-        doc = parse(source, validUtf8(source) ? "UTF-8" : "windows-1252");
-    if (!doc)
-        return page;
-    const xmlNode* root = xmlDocGetRootElement(doc);
-    if (const xmlNode* title = findElement(root, "title")) {
-        TextSink sink;
-        collect(title->children, sink);
-        page.title = sink.take();
-    }
-    TextSink sink;
-    collect(root, sink);
-    page.text = sink.take();
-    xmlFreeDoc(doc);
+    if (!parse(source, PageCharset(source), reader))
+        parse(source, validUtf8(source) ? "UTF-8" : "windows-1252", reader);
+    page.title = reader.title.take();
+    page.text = reader.body.take();
     return page;
 }
 
