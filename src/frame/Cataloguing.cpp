@@ -242,8 +242,8 @@ void Cataloguing::work(QHash<QString, QString> addresses)
         setProblem(QStringLiteral("Cataloguing the stored pages stopped: %1")
                        .arg(failureText(std::current_exception())));
     }
-    running_ = false;
     post(done, total, false);
+    running_ = false;
 }
 
 } // namespace corvane
