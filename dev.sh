@@ -4,6 +4,8 @@
 #   ./dev.sh test   install what is missing, build, run the whole test suite
 #   ./dev.sh build  install what is missing and build
 #   ./dev.sh fuzz   build the fuzz targets with clang and run each over its seeds
+#   ./dev.sh package  build the Debian package and check it, its menu entries and
+#                     its metadata (lintian, desktop-file-validate, appstreamcli)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -18,12 +20,14 @@ packages=(
     clang libclang-rt-14-dev
     xvfb xauth xdg-utils zip unzip util-linux fonts-dejavu-core xdotool
 )
+# What building and checking the Debian package needs besides.
+package_tools=(dpkg-dev file lintian desktop-file-utils appstream mmdebstrap)
 
 say() { printf 'dev.sh: %s\n' "$*" >&2; }
 
 install_missing() {
     local missing=()
-    for p in "${packages[@]}"; do
+    for p in "${packages[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -106,6 +110,25 @@ build_fuzz() {
     done
 }
 
+# Makes build/corvane_<version>_amd64.deb and checks it: lintian with no error
+# or warning, and the menu entries and metadata as the package installs them.
+build_package() {
+    (cd "$build" && rm -f corvane_*.deb && cpack -G DEB >/dev/null)
+    local deb
+    deb=$(ls "$build"/corvane_*_amd64.deb)
+    local tree
+    tree=$(mktemp -d)
+    dpkg-deb -x "$deb" "$tree"
+    local status=0
+    desktop-file-validate "$tree"/usr/share/applications/*.desktop || status=1
+    appstreamcli validate --no-net "$tree"/usr/share/metainfo/*.metainfo.xml >/dev/null ||
+        { appstreamcli validate --no-net "$tree"/usr/share/metainfo/*.metainfo.xml; status=1; }
+    lintian --fail-on error,warning "$deb" 2>/dev/null || status=1
+    rm -rf "$tree"
+    [ "$status" -eq 0 ] || { say "the package $deb failed its checks"; return 1; }
+    say "built and checked $deb"
+}
+
 case "${1:-}" in
 run)
     install_missing
@@ -127,8 +150,13 @@ fuzz)
     install_missing
     build_fuzz
     ;;
+package)
+    install_missing "${package_tools[@]}"
+    configure_and_build
+    build_package
+    ;;
 *)
-    echo "usage: $0 run|test|build|fuzz" >&2
+    echo "usage: $0 run|test|build|fuzz|package" >&2
     exit 2
     ;;
 esac

@@ -119,7 +119,7 @@ void TfmBrowser::lbPickListDblClick(QObject* Sender)
     fldURL->setTextByCode(folder + QLatin1Char('/') + name);
     if (findPageFile(folder, name).isEmpty()) {
         fmArchiving->fldExtractTargetFile = name;
-        fmArchiving->btnExtractClick(Sender);
+        fmArchiving->ExtractNamedFile(Sender);
     }
     const QString found = findPageFile(folder, name);
     if (!found.isEmpty()) {

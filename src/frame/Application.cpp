@@ -5,6 +5,7 @@
 #include "frame/Cataloguing.h"
 #include "frame/Form.h"
 #include "frame/Program.h"
+#include "frame/SingleInstance.h"
 #include "frame/Tables.h"
 #include "frame/WindowSet.h"
 #include "platform/Catalog.h"
@@ -17,6 +18,7 @@
 
 #include <QDir>
 
+#include <cstdio>
 #include <memory>
 
 namespace corvane {
@@ -62,7 +64,20 @@ int runCorvane(int argc, char** argv, const BrowserEngine& browserEngine)
     // The fetch cancelled by closing the program during a capture is no error to show.
     setErrorReporter(busy.quietWhileClosing([&dialogs](const QString& text) { dialogs.showError(text); }));
 
-    // The catalog reads pages on a thread of its own too.
+    // One Corvane per folder: a second start leaves the tables alone, says so
+    // and brings the running one forward once the user has read it. The guard
+    // outlives the windows, whose destruction still writes settings.
+    SingleInstance instance(StartDir);
+    if (!instance.claim()) {
+        std::fprintf(stderr, "corvane: %s\n", alreadyRunningLine(instance.folder()).toLocal8Bit().constData());
+        dialogs.showMessage(alreadyRunningText(instance.folder()));
+        instance.askRunningToShow();
+        return 0;
+    }
+    instance.onShowRequest(bringProgramToFront);
+
+    // The catalog of stored pages, only once this program is the folder's
+    // own; it reads pages on a thread of its own too.
     InitPageTextParser();
     SqliteCatalog catalog(StartDir);
     Cataloguing cataloguing(catalog, StartDir);

@@ -1,44 +1,30 @@
 // corvane-text: prints the text Corvane sees on a saved page, so that a user can
 // check what a watch compares and other tools can compare converters.
+//
+// A file is converted here, with nothing loaded but the C++ runtime: people run
+// this over many saved pages, and loading the network libraries for each would
+// cost more than most conversions. An address is handed to the fetching helper,
+// which fetches it as the capture window does.
 
-#include "capture/SMUtils.h"
+#include "tools/TextTool.h"
 
-#ifdef CORVANE_TEXT_HTTP
-#include "platform/Error.h"
-#include "platform/HttpClient.h"
-
-#include <QCoreApplication>
-#endif
+#include <malloc.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <string_view>
 
 namespace {
 
-constexpr const char *kUsage =
-    "Usage: corvane-text [--squash] FILE|ADDRESS\n"
-    "Writes the plain text that Corvane makes of the HTML page in FILE, or of the page\n"
-    "fetched from an http:// or https:// ADDRESS, to standard output.\n"
-    "\n"
-    "  --squash   write the squashed text that Corvane compares and searches instead:\n"
-    "             every character other than letters, digits, blanks, \".\" and \"/\"\n"
-    "             becomes a blank, all on one line\n"
-    "  --help     show this help\n"
-    "\n"
-    "Exit status: 0 on success, 1 when FILE cannot be read or ADDRESS fetched, 2 on a usage error.\n";
-
-bool IsAddress(std::string_view arg)
-{
-    return arg.starts_with("http://") || arg.starts_with("https://");
-}
+using namespace corvane::text_tool;
 
 // Reads the whole file as bytes; on failure returns false with errno's reason.
-bool ReadFile(const std::string &path, std::string &bytes, std::string &reason)
+bool ReadFile(const std::string& path, std::string& bytes, std::string& reason)
 {
-    std::FILE *file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         reason = std::strerror(errno);
         return false;
@@ -60,86 +46,62 @@ bool ReadFile(const std::string &path, std::string &bytes, std::string &reason)
     return ok;
 }
 
-#ifdef CORVANE_TEXT_HTTP
-// Fetches the page with the client the capture window uses, so the text is
-// the one a capture would compare.
-bool FetchAddress(int argc, char **argv, const std::string &address, std::string &bytes, std::string &reason)
+#ifdef CORVANE_TEXT_FETCH
+// Runs the fetching helper in this process's place with the same arguments.
+// It is installed in the package's libexec folder, and lies beside this
+// program in the build tree. Returns only when it could not be started.
+int FetchInHelper(char** argv, const std::string& address)
 {
-    QCoreApplication app(argc, argv);
-    corvane::QtHttpClient client;
-    try {
-        bytes = client.get(QString::fromStdString(address));
-        return true;
-    } catch (const corvane::CorvaneError &error) {
-        reason = error.what();
-        return false;
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::string program = length > 0 ? std::string(self, static_cast<std::size_t>(length)) : std::string(argv[0]);
+    const std::size_t slash = program.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : program.substr(0, slash);
+    int reason = ENOENT;
+    for (const std::string& helper : {folder + "/../libexec/corvane/corvane-text-fetch", folder + "/corvane-text-fetch"}) {
+        argv[0] = const_cast<char*>(helper.c_str());
+        ::execv(helper.c_str(), argv);
+        if (errno != ENOENT)
+            reason = errno;
     }
+    std::fprintf(stderr, "corvane-text: cannot fetch %s: its helper corvane-text-fetch cannot be started (%s)\n",
+                 address.c_str(), std::strerror(reason));
+    return 1;
 }
 #endif
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
-    bool squash = false;
-    std::string path;
-    bool havePath = false;
-    bool optionsDone = false;
-    for (int k = 1; k < argc; ++k) {
-        const std::string_view arg(argv[k]);
-        if (!optionsDone && arg == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (!optionsDone && arg == "--squash") {
-            squash = true;
-        } else if (!optionsDone && arg == "--") {
-            optionsDone = true;
-        } else if (!optionsDone && arg.size() > 1 && arg.front() == '-') {
-            std::fprintf(stderr, "corvane-text: unknown option %s\n%s", argv[k], kUsage);
-            return 2;
-        } else if (havePath) {
-            std::fprintf(stderr, "corvane-text: only one FILE can be given\n%s", kUsage);
-            return 2;
-        } else {
-            path = argv[k];
-            havePath = true;
-        }
-    }
-    if (!havePath) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    std::string source;
-    std::string reason;
-    if (IsAddress(path)) {
-#ifdef CORVANE_TEXT_HTTP
-        if (!FetchAddress(argc, argv, path, source, reason)) {
-            std::fprintf(stderr, "corvane-text: %s\n", reason.c_str());
-            return 1;
-        }
+    // One page, converted once, by a process that lives a few milliseconds:
+    // glibc would give each large buffer of the conversion pages of its own
+    // and return them when freed, so every buffer costs fresh page faults.
+    // From the heap, freed buffers are used again.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+
+    const Invocation invocation = ParseArguments(argc, argv);
+    if (invocation.exitStatus >= 0)
+        return invocation.exitStatus;
+
+    if (IsAddress(invocation.target)) {
+#ifdef CORVANE_TEXT_FETCH
+        return FetchInHelper(argv, invocation.target);
 #else
         std::fprintf(stderr,
                      "corvane-text: cannot fetch %s: this build has no HTTP client; "
                      "save the page to a file\n",
-                     path.c_str());
+                     invocation.target.c_str());
         return 2;
 #endif
-    } else if (!ReadFile(path, source, reason)) {
-        std::fprintf(stderr, "corvane-text: cannot read %s: %s\n", path.c_str(), reason.c_str());
-        return 1;
     }
 
-    std::string text = corvane::HtmlToText(source);
-    if (squash)
-        text = corvane::SquashText(text);
-    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
-        std::fprintf(stderr, "corvane-text: cannot write the text: %s\n", std::strerror(errno));
+    std::string source;
+    std::string reason;
+    if (!ReadFile(invocation.target, source, reason)) {
+        std::fprintf(stderr, "corvane-text: cannot read %s: %s\n", invocation.target.c_str(), reason.c_str());
         return 1;
     }
-    if (std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "corvane-text: cannot write the text: %s\n", std::strerror(errno));
-        return 1;
-    }
-    return 0;
+    return WriteText(source, invocation.squash);
 }

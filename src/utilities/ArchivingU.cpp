@@ -1,12 +1,20 @@
 #include "utilities/ArchivingU.h"
 
 #include "frame/AppContext.h"
+#include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/ZipArchive.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
 
 namespace corvane {
 
@@ -24,9 +32,12 @@ QStringList TfmArchiving::PageFiles(const QString& folder)
 {
     QStringList names;
     const QDir dir(folder);
-    const auto entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    // A pipe would hang the archiving that reads it, and a link would bring
+    // a file from outside the folder into the archive (or, dangling, fail
+    // every exit).
+    const auto entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
     for (const QFileInfo& info : entries) {
-        if (MaskMatches(PageMask, info.fileName()))
+        if (info.isFile() && !info.isSymLink() && MaskMatches(PageMask, info.fileName()))
             names << info.fileName();
     }
     return names;
@@ -53,26 +64,47 @@ void TfmArchiving::btnInitArchiveClick(QObject*)
     extractorBaseFolder_ = loaderBaseFolder_;
     fldInputfilesDirectory = fldWorkFile;
     archiveSetUp_ = true;
+    // A save killed half-way leaves its temporary archive; the next start
+    // clears it away.
+    ZipArchive(fldZipFile).removeLeftovers();
 }
 
 void TfmArchiving::btnLoadArchiveClick(QObject*)
 {
     loaderBaseFolder_ = fldInputfilesDirectory;
     loaderArchive_ = fldZipFile;
-    ZipArchive(loaderArchive_).freshen(loaderBaseFolder_, PageFiles(loaderBaseFolder_));
+    archived_.clear();
+    archivedFolder_ = loaderBaseFolder_;
+    archived_ = ZipArchive(loaderArchive_).freshen(loaderBaseFolder_, PageFiles(loaderBaseFolder_));
 }
 
+// Deletes the page files that the last archiving put into the archive on
+// disk, each only while it is still the file that was archived: a page
+// written since (a second Corvane on the same folder) or changed since stays
+// for the next exit. A file that cannot be deleted is reported, and the exit
+// goes on, for its page is safe in the archive.
 void TfmArchiving::btnEmptyRepositoryClick(QObject*)
 {
-    if (emptyFolder_.isEmpty() || !QFileInfo(emptyFolder_).isDir())
+    const QList<ArchivedFile> archived = std::exchange(archived_, {});
+    if (emptyFolder_.isEmpty() || !QFileInfo(emptyFolder_).isDir() || archivedFolder_ != emptyFolder_)
         return;
     QStringList kept;
-    for (const QString& name : PageFiles(emptyFolder_)) {
-        if (!QFile::remove(emptyFolder_ + QLatin1Char('/') + name))
-            kept << name;
+    for (const ArchivedFile& file : archived) {
+        const QByteArray path = QFile::encodeName(emptyFolder_ + QLatin1Char('/') + file.name);
+        struct stat info{};
+        if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != file.size
+            || info.st_mtim.tv_sec != file.modified)
+            continue;
+        if (::unlink(path.constData()) == 0)
+            continue;
+        const int reason = errno;
+        if (reason != ENOENT)
+            kept << QStringLiteral("%1 (%2)").arg(file.name, QString::fromLocal8Bit(std::strerror(reason)));
     }
     if (!kept.isEmpty())
-        throw CorvaneError(QStringLiteral("Cannot delete %1 from %2").arg(kept.join(QStringLiteral(", ")), emptyFolder_));
+        context_.dialogs.showError(QStringLiteral("Cannot delete %1 from %2. The pages are saved in the page archive "
+                                                  "%3 all the same; nothing is lost.")
+                                       .arg(kept.join(QStringLiteral(", ")), emptyFolder_, loaderArchive_));
 }
 
 void TfmArchiving::btnExtractClick(QObject*)
@@ -82,12 +114,21 @@ void TfmArchiving::btnExtractClick(QObject*)
     // Before set-up the reader has no folder to write into.
     if (extractorBaseFolder_.isEmpty())
         return;
-    ZipArchive(fldZipFile).extract(fldExtractTargetFile, extractorBaseFolder_);
+    ZipArchive(fldZipFile).extract(fldExtractTargetFile, extractorBaseFolder_, ZipArchive::Match::Mask);
+}
+
+void TfmArchiving::ExtractNamedFile(QObject*)
+{
+    if (!QFileInfo(fldZipFile).isFile() || extractorBaseFolder_.isEmpty())
+        return;
+    ZipArchive(fldZipFile).extract(fldExtractTargetFile, extractorBaseFolder_, ZipArchive::Match::Name);
 }
 
 void TfmArchiving::btnEmptyArchivesClick(QObject*)
 {
     loaderArchive_.clear();
+    // What was archived is in no archive any more.
+    archived_.clear();
     if (QFileInfo::exists(fldZipFile))
         (void)ZipArchive(fldZipFile).remove();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ZipArchive.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -30,10 +32,16 @@ public:
     void btnEmptyRepositoryClick(QObject* Sender);
     void btnExtractClick(QObject* Sender);
     void btnEmptyArchivesClick(QObject* Sender);
+    // Brings back the one page file named by fldExtractTargetFile: the name
+    // is compared whole (without regard to case when no name is the same to
+    // the letter), never read as a mask, since page names taken from
+    // addresses may hold "?" and "*".
+    void ExtractNamedFile(QObject* Sender);
 
-    // The page files of folder: its ordinary files named like "*.htm". What
-    // archiving adds and what emptying deletes is this one list, so emptying
-    // never removes a file that archiving would have skipped.
+    // The page files of folder: its regular files named like "*.htm" (never
+    // a link, a pipe or a device). This is the one place that says which
+    // files are stored pages: archiving adds these, and emptying deletes
+    // only what archiving took of them.
     static QStringList PageFiles(const QString& folder);
 
 private:
@@ -43,6 +51,10 @@ private:
     QString loaderBaseFolder_;     // where archiving reads page files
     QString extractorBaseFolder_;  // where extraction writes them
     QString emptyFolder_;          // the folder whose page files emptying deletes
+    // What the last archiving put into the archive on disk, from which
+    // folder: emptying deletes these files and no other.
+    QList<ArchivedFile> archived_;
+    QString archivedFolder_;
 };
 
 } // namespace corvane

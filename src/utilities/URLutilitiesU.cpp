@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -26,6 +27,8 @@
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace corvane {
 
@@ -85,8 +88,8 @@ void TfmURLUtilities::setupControls()
     Splitter->setChildrenCollapsible(false);
 
     // Left pane: the two jobs.
-    auto* left = named(new QWidget(Splitter), "pnlLeft");
-    left->setMinimumWidth(120);
+    pnlLeft = named(new QWidget(Splitter), "pnlLeft");
+    auto* left = pnlLeft;
     pnlSablenote = named(new GradientPanel(left), "pnlSablenote");
     pnlSablenote->setGeometry(0, 0, leftPaneWidth, sablenotePanelHeight);
     lblSablenote = named(new LabelButton(QStringLiteral("Export web pages to Sablenote"), pnlSablenote,
@@ -105,6 +108,7 @@ void TfmURLUtilities::setupControls()
                         "lblEmptyWeb");
     lblEmptyWeb->setFont(boldFont(font, 14));
     lblEmptyWeb->setAlignment(Qt::AlignCenter);
+    lblEmptyWeb->setWordWrap(true);
     lblEmptyWeb->setGeometry(20, 80, leftPaneWidth - 40, 50);
     lblEmptyWeb->onClick = [this] { btnEmptyArchivesClick(lblEmptyWeb); };
 
@@ -116,7 +120,6 @@ void TfmURLUtilities::setupControls()
 
     // Right pane: the Sablenote settings, the help text and the bottom bar.
     pnlRight = named(new GradientPanel(Splitter), "pnlRight");
-    pnlRight->setMinimumWidth(120);
 
     cbSendToSablenote = named(new CheckBox(QStringLiteral("Send to Sablenote"), pnlRight), "cbSendToSablenote");
     cbSendToSablenote->setGeometry(16, 16, 200, 20);
@@ -127,6 +130,7 @@ void TfmURLUtilities::setupControls()
                                               QColor(Qt::blue), LabelButton::Relief::Raised),
                                  "lblExportAllWebSnaps");
     lblExportAllWebSnaps->setFont(boldFont(font, 9));
+    lblExportAllWebSnaps->setWordWrap(true);
     lblExportAllWebSnaps->setGeometry(16, 48, rightPaneWidth - 32, 20);
     lblExportAllWebSnaps->hide();
     lblExportAllWebSnaps->onClick = [this] { lblExportAllWebSnapsClick(lblExportAllWebSnaps); };
@@ -183,7 +187,101 @@ void TfmURLUtilities::setupControls()
     RzURLLabel4 = link("Tutorial", "RzURLLabel4", "tutorial-utilities.html", 10);
     RzURLLabel2 = link("Support", "RzURLLabel2", "support.html", 80);
 
+    pnlLeft->setMinimumWidth(leftPaneMinimum());
+    pnlRight->setMinimumWidth(rightPaneMinimum());
+    pnlLeft->installEventFilter(this);
+    pnlRight->installEventFilter(this);
     Splitter->setSizes({leftPaneWidth, rightPaneWidth});
+}
+
+namespace {
+
+// The width of the widest word of a label's caption.
+int widestWord(const QLabel* label)
+{
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString& word : label->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    return widest;
+}
+
+// The narrowest width at which a word-wrapped label shows its whole caption
+// within height.
+int narrowestFit(const QLabel* label, int height)
+{
+    int width = widestWord(label) + 2;
+    while (label->heightForWidth(width) > height)
+        width += 4;
+    return width;
+}
+
+int captionWidth(const QLabel* label)
+{
+    return QFontMetrics(label->font()).horizontalAdvance(label->text()) + 4;
+}
+
+constexpr int paneMargin = 20;
+constexpr int rightMargin = 16;
+constexpr int linkGap = 10;
+
+} // namespace
+
+int TfmURLUtilities::leftPaneMinimum() const
+{
+    return std::max(narrowestFit(lblSablenote, lblSablenote->height()), narrowestFit(lblEmptyWeb, lblEmptyWeb->height()))
+        + 2 * paneMargin;
+}
+
+int TfmURLUtilities::rightPaneMinimum() const
+{
+    const int bottomBar = linkGap + std::max(60, captionWidth(RzURLLabel4)) + linkGap
+        + std::max(60, captionWidth(RzURLLabel2)) + linkGap + std::max(50, captionWidth(RzLabel1)) + linkGap;
+    // The export may take two lines, above the folder field.
+    const int export2Lines = narrowestFit(lblExportAllWebSnaps, 2 * QFontMetrics(lblExportAllWebSnaps->font()).height());
+    return std::max({bottomBar, export2Lines + 2 * rightMargin, cbSendToSablenote->sizeHint().width() + 2 * rightMargin});
+}
+
+// At the designed width (341) every control keeps its designed place.
+void TfmURLUtilities::layoutLeftPane()
+{
+    const int w = pnlLeft->width();
+    pnlSablenote->setGeometry(0, 0, w, sablenotePanelHeight);
+    lblSablenote->setGeometry(paneMargin, 40, w - 2 * paneMargin, 108);
+    pnlEmptyWeb->setGeometry(0, sablenotePanelHeight, w, clientHeight - sablenotePanelHeight);
+    lblEmptyWeb->setGeometry(paneMargin, 80, w - 2 * paneMargin, 50);
+}
+
+// At the designed width (343) every control keeps its designed place; the
+// links stay at the left, "Done" at the right.
+void TfmURLUtilities::layoutRightPane()
+{
+    const int w = pnlRight->width();
+    const int inner = w - 2 * rightMargin;
+    cbSendToSablenote->setGeometry(rightMargin, 16, std::min(200, inner), 20);
+    const int exportHeight = std::max(20, lblExportAllWebSnaps->heightForWidth(inner));
+    lblExportAllWebSnaps->setGeometry(rightMargin, 48, inner, exportHeight);
+    const int folderTop = std::max(80, 48 + exportHeight + 4);
+    fldCorvaneLoc->setGeometry(rightMargin, folderTop, inner, 21);
+    Memo1->setGeometry(rightMargin, folderTop + 30, inner, 60);
+    memHelp->setGeometry(0, clientHeight - bottomBarHeight - helpHeight, w, helpHeight);
+    pnlBottom->setGeometry(0, clientHeight - bottomBarHeight, w, bottomBarHeight);
+    const int tutorialWidth = std::max(60, captionWidth(RzURLLabel4));
+    RzURLLabel4->setGeometry(linkGap, 5, tutorialWidth, 16);
+    RzURLLabel2->setGeometry(linkGap + tutorialWidth + linkGap, 5, std::max(60, captionWidth(RzURLLabel2)), 16);
+    const int doneWidth = std::max(50, captionWidth(RzLabel1));
+    RzLabel1->setGeometry(w - linkGap - doneWidth, 4, doneWidth, 18);
+}
+
+bool TfmURLUtilities::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == pnlLeft)
+            layoutLeftPane();
+        else if (watched == pnlRight)
+            layoutRightPane();
+    }
+    return Form::eventFilter(watched, event);
 }
 
 QString TfmURLUtilities::markerPath() const

@@ -29,6 +29,7 @@ public:
 
     // The other controls.
     QSplitter* Splitter;
+    QWidget* pnlLeft;
     GradientPanel* pnlSablenote;
     LabelButton* lblSablenote;      // "Export web pages to Sablenote"
     GradientPanel* pnlEmptyWeb;
@@ -69,12 +70,19 @@ public:
     void discardSettings() { state_.discard(); }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void setupControls();
+    // The panes place their controls for the width the splitter gives them,
+    // and never get narrower than their controls need.
+    void layoutLeftPane();
+    void layoutRightPane();
+    int leftPaneMinimum() const;
+    int rightPaneMinimum() const;
 
     IniFile fs1;
     FormState state_;

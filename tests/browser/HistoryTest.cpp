@@ -4,6 +4,7 @@
 #include "monitor/SMControlU.h"
 #include "platform/Error.h"
 #include "platform/ZipArchive.h"
+#include "support/FileFaults.h"
 #include "utilities/ArchivingU.h"
 #include "utilities/URLutilitiesU.h"
 
@@ -202,6 +203,32 @@ TEST_F(HistoryTest, DoubleClickBringsAnArchivedPageBackAndOpensIt)
     EXPECT_EQ(browser->navigated.value(browser->navigated.size() - 1), page(QStringLiteral("a[1].htm")));
 }
 
+// Page names come from addresses ('http://host/a.b?c.d' gives "b?c"): opening
+// such a page brings back that one file, not every archived page its name
+// would match as a mask.
+TEST_F(HistoryTest, DoubleClickBringsBackOnlyThePageNamedAlsoWhenItsNameHoldsWildcards)
+{
+    const QStringList archived{QStringLiteral("b?c[3].htm"), QStringLiteral("bxc[3].htm"), QStringLiteral("b*[4].htm"),
+                               QStringLiteral("bzz[4].htm"), QStringLiteral("b[4].htm")};
+    for (const QString& name : archived)
+        writeFile(page(name), name.toUtf8());
+    archivePages();
+    ASSERT_TRUE(QDir(pages).entryList(QDir::Files).isEmpty());
+
+    for (const QString& name : {QStringLiteral("b?c[3].htm"), QStringLiteral("b*[4].htm")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString entry = name + QStringLiteral(" *09:00:00,01/02/2026");
+        main().lbPickList->setLines({entry});
+        select(entry);
+        openSelected();
+
+        EXPECT_EQ(QDir(pages).entryList(QDir::Files), QStringList{name});
+        EXPECT_EQ(readFile(page(name)), name.toUtf8());
+        EXPECT_EQ(browser->navigated.value(browser->navigated.size() - 1), page(name));
+        QFile::remove(page(name));
+    }
+}
+
 TEST_F(HistoryTest, AnEntryLowerCasedByFindStillOpensItsPage)
 {
     for (const bool archived : {false, true}) {
@@ -319,6 +346,31 @@ TEST_F(HistoryTest, ADamagedArchiveStopsTheExitAndKeepsEveryPage)
     EXPECT_TRUE(main().isVisible()) << "the program stays open";
     EXPECT_EQ(readFile(zip), QByteArray("PK\x03\x04 cut short"));
     EXPECT_EQ(readFile(page(QStringLiteral("a[1].htm"))), "one");
+}
+
+// The pages are safe in the archive: one that cannot be deleted afterwards is
+// reported, and the program ends all the same.
+TEST_F(HistoryTest, APageThatCannotBeDeletedAtExitIsReportedAndTheProgramEnds)
+{
+    writeFile(page(QStringLiteral("a[1].htm")), "one");
+    writeFile(page(QStringLiteral("stuck[2].htm")), "two");
+    fmControl->cbGrabChanges->setChecked(true);
+    fmURLUtilities->cbSendToSablenote->setChecked(false);
+    main().show();
+    {
+        const test::Undeletable stuck(page(QStringLiteral("stuck[2].htm")));
+        ASSERT_TRUE(stuck.made()) << "the file system must allow an immutable file (ext4, xfs, btrfs)";
+        main().btnCloseAll->click();
+    }
+
+    const QStringList errors = dialogs.takeErrors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("stuck[2].htm"))) << errors.first().toStdString();
+    EXPECT_FALSE(main().isVisible()) << "the exit goes on";
+    EXPECT_FALSE(QFileInfo::exists(page(QStringLiteral("a[1].htm"))));
+    QStringList names = ZipArchive(repo->repository() + QStringLiteral("/snaparchives.zip")).entryNames();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("a[1].htm"), QStringLiteral("stuck[2].htm")}));
 }
 
 } // namespace

@@ -18,6 +18,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QSplitter>
+#include <QFontMetrics>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -281,6 +285,89 @@ TEST_F(UtilitiesWindowTest, DoneGoesBackToTheMainWindowAndLinksOpenInTheBrowser)
     QTest::mouseClick(utilities().RzLabel1, Qt::LeftButton);
     EXPECT_TRUE(utilities().isHidden());
     EXPECT_TRUE(fmBrowser->isVisible());
+}
+
+// Drags the splitter's bar by dx as the user does with the mouse.
+void dragSplitter(QSplitter* splitter, int dx)
+{
+    QWidget* bar = splitter->handle(1);
+    const QPoint from = bar->rect().center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, from);
+    QTest::mouseMove(bar, from + QPoint(dx / 2, 0));
+    QTest::mouseMove(bar, from + QPoint(dx, 0));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, from + QPoint(dx, 0));
+}
+
+// Wherever the splitter's bar is dragged, every control stays whole inside
+// its pane, its caption fits, and the bottom bar's links and "Done" keep
+// apart; the panes never go narrower than that allows.
+TEST_F(UtilitiesWindowTest, EveryControlStaysWholeWhereverTheSplitterIsDragged)
+{
+    utilities().showAndActivate();
+    utilities().fldCorvaneLoc->setTextByCode(repo->repository());
+    utilities().lblSablenoteClick(utilities().lblSablenote);
+    utilities().fldCorvaneLoc->show();
+    QSplitter* splitter = utilities().Splitter;
+    QWidget* left = utilities().pnlLeft;
+    QWidget* right = utilities().pnlRight;
+    const QList<int> designed = splitter->sizes();
+    EXPECT_EQ(designed, (QList<int>{341, 343}));
+
+    const auto widestWord = [](const QLabel* label) {
+        int widest = 0;
+        for (const QString& word : label->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            widest = std::max(widest, QFontMetrics(label->font()).horizontalAdvance(word));
+        return widest;
+    };
+    struct Position {
+        const char* name;
+        int drag;
+    };
+    for (const Position& position : {Position{"as designed", 0}, Position{"dragged fully left", -1000},
+                                     Position{"dragged fully right", 1000}}) {
+        SCOPED_TRACE(position.name);
+        splitter->setSizes(designed);
+        dragSplitter(splitter, position.drag);
+        QCoreApplication::processEvents();
+        if (position.drag < 0) {
+            EXPECT_EQ(left->width(), left->minimumWidth()) << "the bar went as far as it may";
+        }
+        if (position.drag > 0) {
+            EXPECT_EQ(right->width(), right->minimumWidth()) << "the bar went as far as it may";
+        }
+
+        const QList<std::pair<QWidget*, QWidget*>> controls{
+            {utilities().lblSablenote, left},         {utilities().lblEmptyWeb, left},
+            {utilities().cbSendToSablenote, right},   {utilities().lblExportAllWebSnaps, right},
+            {utilities().fldCorvaneLoc, right},       {utilities().memHelp, right},
+            {utilities().RzLabel1, right},            {utilities().RzURLLabel4, right},
+            {utilities().RzURLLabel2, right},
+        };
+        for (const auto& [control, pane] : controls) {
+            SCOPED_TRACE(control->objectName().toStdString());
+            ASSERT_TRUE(control->isVisible());
+            const QRect inPane(control->mapTo(pane, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(pane->rect().contains(inPane)) << "control cut by its pane";
+            EXPECT_TRUE(utilities().rect().contains(QRect(control->mapTo(&utilities(), QPoint(0, 0)), control->size())));
+            if (auto* label = qobject_cast<QLabel*>(control)) {
+                EXPECT_LE(widestWord(label), label->width());
+                if (label->wordWrap())
+                    EXPECT_LE(label->heightForWidth(label->width()), label->height()) << "caption cut";
+                else
+                    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width()) << "caption cut";
+            }
+        }
+        EXPECT_LE(utilities().cbSendToSablenote->sizeHint().width(), utilities().cbSendToSablenote->width());
+        EXPECT_EQ(utilities().memHelp->width(), right->width()) << "the help fills its pane";
+        const QWidget* tutorial = utilities().RzURLLabel4;
+        const QWidget* support = utilities().RzURLLabel2;
+        const QWidget* done = utilities().RzLabel1;
+        EXPECT_FALSE(tutorial->geometry().intersects(support->geometry()));
+        EXPECT_FALSE(support->geometry().intersects(done->geometry()));
+        EXPECT_LT(utilities().lblExportAllWebSnaps->geometry().bottom(), utilities().fldCorvaneLoc->geometry().top());
+        EXPECT_EQ(utilities().pnlSablenote->width(), left->width()) << "the left panels fill their pane";
+        EXPECT_EQ(utilities().pnlEmptyWeb->width(), left->width());
+    }
 }
 
 } // namespace
