@@ -12,7 +12,8 @@
 //
 // The pages come from the folders given, or else from the shared corpus
 // (CORVANE_CORPUS, default /work/shared/corpus/web), python3-doc's pages
-// (/usr/share/doc/python3.11/html) and the test pages in the source tree.
+// (/usr/share/doc/python3.11/html, after apt-get install python3-doc) and the
+// test pages in the source tree.
 // Each stored page is one of them with a paragraph of its own added, so that
 // no two are the same and a word can be made to stand on one page only. The
 // pages are made one at a time while cataloguing: 1 GB is never held, nor
