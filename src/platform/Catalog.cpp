@@ -518,11 +518,10 @@ void SqliteCatalog::forget(const QStringList& fileNames)
     }
 }
 
-QString RepairCatalog(const QString& folder)
+std::optional<RebuildReport> RepairCatalog(const QString& path)
 {
-    const QString path = QDir(folder).filePath(SqliteCatalog::FileName);
     if (!QFileInfo::exists(path))
-        return {};
+        return std::nullopt;
     const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
     const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -536,71 +535,62 @@ QString RepairCatalog(const QString& folder)
         ~Unlock() { ::close(fd); }
     } unlock{fd};
 
-    QString done;
-    {
-        // The same checks as the program's: a file that is no catalog, or
-        // fails SQLite's check, is set aside and replaced by an empty one.
-        // The lock taken above is this process's own, so the catalog's shared
-        // lock would conflict with it: the check runs on the file directly.
-        sqlite3* db = nullptr;
-        const QByteArray file = QFile::encodeName(path);
-        int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        QString problem;
-        if (rc == SQLITE_OK) {
-            Statement check(db, QStringLiteral("PRAGMA quick_check"));
-            rc = check.prepared() == SQLITE_OK ? check.step() : check.prepared();
-            if (rc == SQLITE_ROW) {
-                const QString result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)));
-                if (result != QStringLiteral("ok"))
-                    problem = result;
-            } else if (rc != SQLITE_DONE) {
-                problem = sqlite::message(db, rc);
-            }
-        } else {
+    // The same checks as the program's: a file that is no catalog, or fails
+    // SQLite's check, is set aside. The lock above is held on its own
+    // descriptor, so the check opens the file directly rather than through a
+    // SqliteCatalog, whose shared lock would conflict with it.
+    sqlite3* db = nullptr;
+    const QByteArray file = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    QString problem;
+    if (rc == SQLITE_OK) {
+        Statement check(db, QStringLiteral("PRAGMA quick_check"));
+        rc = check.prepared() == SQLITE_OK ? check.step() : check.prepared();
+        if (rc == SQLITE_ROW) {
+            const QString result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)));
+            if (result != QStringLiteral("ok"))
+                problem = result;
+        } else if (rc != SQLITE_DONE) {
             problem = sqlite::message(db, rc);
         }
-        if (problem.isEmpty()) {
-            Statement probe(db, QStringLiteral("SELECT id, file, address, title, saved, size, sha256, text "
-                                               "FROM pages LIMIT 0"));
-            if (probe.prepared() != SQLITE_OK)
-                problem = sqlite::message(db, probe.prepared());
-        }
-        if (problem.isEmpty()) {
-            // The index is checked against the records and, when they
-            // disagree, made again from them.
-            rc = sqlite3_exec(db, "INSERT INTO pages_text(pages_text, rank) VALUES('integrity-check', 1)", nullptr,
-                              nullptr, nullptr);
-            if (rc != SQLITE_OK) {
-                rc = sqlite3_exec(db, "INSERT INTO pages_text(pages_text) VALUES('rebuild')", nullptr, nullptr, nullptr);
-                if (rc != SQLITE_OK)
-                    problem = sqlite::message(db, rc);
-                else
-                    done = QStringLiteral("The page catalog's index was rebuilt from its records.");
-            }
-        }
-        if (problem.isEmpty()) {
-            rc = sqlite3_exec(db, "INSERT INTO pages_text(pages_text) VALUES('optimize'); VACUUM", nullptr, nullptr,
-                              nullptr);
-            if (rc != SQLITE_OK && !isDamage(rc)) {
-                const QString detail = sqlite::message(db, rc);
-                sqlite3_close_v2(db);
-                throw CorvaneError(catalogText(QStringLiteral("repair"), path, detail));
-            }
+    } else {
+        problem = sqlite::message(db, rc);
+    }
+    if (problem.isEmpty()) {
+        Statement probe(db, QStringLiteral("SELECT id, file, address, title, saved, size, sha256, text FROM pages LIMIT 0"));
+        if (probe.prepared() != SQLITE_OK)
+            problem = sqlite::message(db, probe.prepared());
+    }
+    if (problem.isEmpty()) {
+        // The index is checked against the records and, when they disagree,
+        // made again from them.
+        rc = sqlite3_exec(db, "INSERT INTO pages_text(pages_text, rank) VALUES('integrity-check', 1)", nullptr,
+                          nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            rc = sqlite3_exec(db, "INSERT INTO pages_text(pages_text) VALUES('rebuild')", nullptr, nullptr, nullptr);
             if (rc != SQLITE_OK)
                 problem = sqlite::message(db, rc);
         }
-        sqlite3_close_v2(db);
-        if (problem.isEmpty())
-            return done;
-        QString aside;
-        if (!setAside(path, &aside))
-            throw CorvaneError(catalogText(QStringLiteral("repair"), path,
-                                           QStringLiteral("it is damaged (%1) and cannot be moved aside").arg(problem)));
-        done = QStringLiteral("The page catalog was damaged (%1); it was kept as %2, and Corvane catalogues the "
-                              "stored pages again at its next start.")
-                   .arg(problem, aside);
     }
-    return done;
+    if (problem.isEmpty()) {
+        rc = sqlite3_exec(db, "INSERT INTO pages_text(pages_text) VALUES('optimize'); VACUUM", nullptr, nullptr,
+                          nullptr);
+        if (rc != SQLITE_OK && !isDamage(rc)) {
+            const QString detail = sqlite::message(db, rc);
+            sqlite3_close_v2(db);
+            throw CorvaneError(catalogText(QStringLiteral("repair"), path, detail));
+        }
+        if (rc != SQLITE_OK)
+            problem = sqlite::message(db, rc);
+    }
+    sqlite3_close_v2(db);
+    if (problem.isEmpty())
+        return std::nullopt;
+    RebuildReport report;
+    if (!setAside(path, &report.backupPath))
+        throw CorvaneError(catalogText(QStringLiteral("repair"), path,
+                                       QStringLiteral("it is damaged (%1) and cannot be moved aside").arg(problem)));
+    return report;
 }
 
 } // namespace corvane

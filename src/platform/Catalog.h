@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TableRepair.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -131,13 +133,13 @@ private:
     std::recursive_mutex mutex_;
 };
 
-// The repair tool's work on the catalog in folder, after the four described
-// tables: a damaged file is set aside as "<name>.damaged" (the program makes
-// a new catalog and catalogues every stored page again at its next start); a
-// sound one has its index checked and rebuilt from its records when needed,
-// then is compacted. A missing catalog is left missing. Needs the catalog to
-// itself: throws a CorvaneError while the program holds it. Returns what was
-// done, for the tool to tell.
-QString RepairCatalog(const QString& folder);
+// The repair tool's work on the catalog file at path, after the four
+// described tables: a damaged file is set aside as "<name>.damaged" and the
+// report says where (no record is copied: the program makes a new catalog and
+// catalogues every stored page again at its next start); a sound one has its
+// index checked and rebuilt from its records when needed, then is compacted,
+// and nothing is reported. Needs the catalog to itself: throws a CorvaneError
+// while the program holds it.
+std::optional<RebuildReport> RepairCatalog(const QString& path);
 
 } // namespace corvane

@@ -258,28 +258,25 @@ TEST_F(CatalogTest, RepairRebuildsALostIndexAndSetsADamagedFileAside)
     // The index's own rows gone, the records kept.
     exec(path, "DELETE FROM pages_text_data WHERE id > 10");
 
-    const QString rebuilt = RepairCatalog(dir.path());
-    EXPECT_TRUE(rebuilt.contains(QStringLiteral("rebuilt"))) << rebuilt.toStdString();
-    EXPECT_TRUE(RepairCatalog(dir.path()).isEmpty()) << "a sound catalog: nothing to tell";
+    EXPECT_FALSE(RepairCatalog(path)) << "a lost index is no damage of the file: it is made again";
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".damaged")));
     catalog = std::make_unique<SqliteCatalog>(dir.path());
     EXPECT_EQ(find(QStringLiteral("searchable")), QStringList{QStringLiteral("a[1].htm")});
 
     // The running program holds its catalog: the repair refuses at once.
-    EXPECT_THROW(RepairCatalog(dir.path()), CorvaneError);
+    EXPECT_THROW(RepairCatalog(path), CorvaneError);
     catalog.reset();
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(4096, 'z'));
     file.close();
-    const QString setAside = RepairCatalog(dir.path());
-    EXPECT_TRUE(setAside.contains(QStringLiteral("damaged"))) << setAside.toStdString();
+    const auto setAside = RepairCatalog(path);
+    ASSERT_TRUE(setAside);
+    EXPECT_EQ(setAside->backupPath, path + QStringLiteral(".damaged"));
+    EXPECT_EQ(setAside->rowsCopied, 0);
     EXPECT_FALSE(QFileInfo::exists(path)) << "the program makes a new one at its next start";
     EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral(".damaged")));
-
-    QTemporaryDir empty;
-    EXPECT_TRUE(RepairCatalog(empty.path()).isEmpty()) << "a missing catalog stays missing";
-    EXPECT_FALSE(QFileInfo::exists(empty.filePath(SqliteCatalog::FileName)));
 }
 
 } // namespace
