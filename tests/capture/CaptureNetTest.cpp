@@ -282,6 +282,12 @@ TEST_F(CaptureNet, FailedFetchesStoreNothing)
     LoopbackHttpServer::Response huge;
     huge.body = QByteArray(70 * 1024 * 1024, 'x');
     server.setRoute(QStringLiteral("/huge.html"), huge);
+    LoopbackHttpServer::Response broken;
+    broken.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzzz\r\n<p>x</p>\r\n0\r\n\r\n";
+    server.setRoute(QStringLiteral("/broken.html"), broken);
+    LoopbackHttpServer::Response cut;
+    cut.raw = "HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n<p>only the start";
+    server.setRoute(QStringLiteral("/cut.html"), cut);
     client.setTimeout(300);
 
     struct Case {
@@ -293,6 +299,8 @@ TEST_F(CaptureNet, FailedFetchesStoreNothing)
         {"refused", QStringLiteral("http://127.0.0.1:%1/x.html").arg(closedPort), QStringLiteral("refused")},
         {"time-out", server.url(QStringLiteral("/silent.html")), QStringLiteral("timed out")},
         {"70 MiB", server.url(QStringLiteral("/huge.html")), QStringLiteral("larger than 64 MiB")},
+        {"broken chunked framing", server.url(QStringLiteral("/broken.html")), QStringLiteral("chunked framing")},
+        {"cut short", server.url(QStringLiteral("/cut.html")), QStringLiteral("before the page was complete")},
     };
     client.setBodyLimit(QtHttpClient::DefaultBodyLimit);
     int expectedCounter = 0;

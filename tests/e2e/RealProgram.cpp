@@ -31,7 +31,7 @@ RealProgram::RealProgram(const Paths& paths, FakeDialogs& dialogs, FakeShell& sh
     context_.emplace(AppContext{dialogs, clock, paths});
     context_->shell = &shell;
     context_->http = &http;
-    context_->makeBrowser = webEngineBrowserFactory(paths.data + QStringLiteral("/start.html"));
+    context_->makeBrowser = webEngineBrowserFactory(paths.data + QStringLiteral("/start.html"), &http.cookieJar());
     qApp->installEventFilter(&activation_);
 }
 
