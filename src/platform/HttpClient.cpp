@@ -231,7 +231,7 @@ std::string QtHttpClient::get(const QString& address)
     schedule();
 
     if (cancelled)
-        throw CorvaneError(QStringLiteral("The fetch of %1 was cancelled.").arg(address));
+        throw FetchCancelled(QStringLiteral("The fetch of %1 was cancelled.").arg(address));
     if (!reason.isEmpty())
         fail(address, reason);
     return page;

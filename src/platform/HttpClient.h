@@ -49,7 +49,7 @@ public:
     // then rather than taking one fetched for the cycle.
     virtual void dropPrefetched() = 0;
     // Ends every request in flight, waited for or ahead: each get() waiting
-    // now throws a "cancelled" error, and everything fetched ahead is
+    // now throws FetchCancelled, and everything fetched ahead is
     // dropped. Used when the program closes during a capture or cycle.
     virtual void cancel() = 0;
 };

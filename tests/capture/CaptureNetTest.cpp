@@ -241,12 +241,16 @@ TEST_F(CaptureNet, AGrabSavesEvenWithGrabChangesOffAndRestoresTheFlags)
     EXPECT_EQ(TagWords.size(), 239u);
     EXPECT_EQ(TagWords, ' ' + std::string(238, 't'));
     EXPECT_TRUE(fmBrowser->memTagWords->lines().isEmpty());
-    // The entry holds at most 240 bytes; the file name at its start stays whole.
+    // The stored entry holds at most 240 bytes; the file name at its start
+    // stays whole. The change list and the pick list show the whole entry.
     const QStringList entries = rows(tables::snapShots(), QStringLiteral("SnapShot"));
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[1].size(), 240);
     EXPECT_TRUE(entries[1].startsWith(QStringLiteral("0[4].htm") + Entry + QStringLiteral(" ( ttt")));
-    EXPECT_TRUE(fmBrowser->lbPickList->lines().contains(entries[1]));
+    const QString whole = QStringLiteral("0[4].htm") + Entry + QStringLiteral(" ( ") + QString(238, QLatin1Char('t'))
+                          + QLatin1Char(')');
+    EXPECT_EQ(fmControl->memWebChanges->lines().last(), whole);
+    EXPECT_TRUE(fmBrowser->lbPickList->lines().contains(whole));
     EXPECT_TRUE(fmBrowser->btnHistory->isEnabled());
 }
 

@@ -47,7 +47,7 @@ bool RealProgram::start()
     // Each run of the program has its own guard: the last run ended closing.
     busy_ = std::make_unique<Busy>(dialogs_);
     context_->busy = busy_.get();
-    setErrorReporter(busy_->quietWhileClosing([this](const QString& text) { dialogs_.showError(text); }));
+    setErrorReporter([this](const QString& text) { dialogs_.showError(text); });
     StartDir = QDir::currentPath();
     tables::createMissing(StartDir);
     windows_ = std::make_unique<WindowSet>(*context_);

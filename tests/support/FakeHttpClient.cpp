@@ -61,7 +61,7 @@ std::string FakeHttpClient::get(const QString& address)
     --depth;
     if (cancelled_) {
         cancelled_ = false;
-        throw CorvaneError(QStringLiteral("The fetch of %1 was cancelled.").arg(address));
+        throw FetchCancelled(QStringLiteral("The fetch of %1 was cancelled.").arg(address));
     }
     const Result result = claimed ? *claimed : fetchNow(address);
     if (!result.failure.isEmpty())

@@ -26,7 +26,7 @@ void WindowSetFixture::SetUp()
     catalog = std::make_unique<SqliteCatalog>(repo->repository());
     cataloguing = std::make_unique<Cataloguing>(*catalog, repo->repository());
     context->cataloguing = cataloguing.get();
-    setErrorReporter(busy.quietWhileClosing([this](const QString& text) { dialogs.showError(text); }));
+    setErrorReporter([this](const QString& text) { dialogs.showError(text); });
     if (createOnSetUp)
         createWindows();
 }
