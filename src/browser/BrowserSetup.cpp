@@ -247,15 +247,25 @@ void TfmBrowser::setupBottomBar()
     lblLimit->hide();
     rgAllAny = named(new QFrame(pnlRef), "rgAllAny");
     rgAllAny->setAccessibleName(QStringLiteral("rgAllAny"));
-    rgAllAny->setGeometry(buttonGroupWidth + 4, 148, 160, 22);
+    rgAllAny->setGeometry(buttonGroupWidth + 4, 148, 250, 22);
     rgAllAnyGroup = new QButtonGroup(rgAllAny);
     auto* all = named(new QRadioButton(QStringLiteral("All"), rgAllAny), "rgAllAnyAll");
     all->setGeometry(0, 2, 60, 18);
     auto* any = named(new QRadioButton(QStringLiteral("Any"), rgAllAny), "rgAllAnyAny");
     any->setGeometry(70, 2, 60, 18);
+    // The third choice searches the stored pages' own text through the catalog.
+    auto* pageText = named(new QRadioButton(QStringLiteral("Page text"), rgAllAny), "rgAllAnyPageText");
+    pageText->setGeometry(140, 2, 100, 18);
+    pageText->setToolTip(QStringLiteral("Find the stored pages whose text holds your words, \"phrases\" or prefixes*"));
     rgAllAnyGroup->addButton(all, 0);
     rgAllAnyGroup->addButton(any, 1);
+    rgAllAnyGroup->addButton(pageText, 2);
     any->setChecked(true);
+
+    // Below the address row, where nothing of the bar stands.
+    lblCatalog = named(new QLabel(pnlBrowse), "lblCatalog");
+    lblCatalog->setGeometry(56, 150, 400, 17);
+    lblCatalog->hide();
 
     placeWide();
     pnlTop->resize(pnlTop->width(), 25); // 21 once the wide layout is applied

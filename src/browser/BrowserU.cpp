@@ -49,13 +49,17 @@ TfmBrowser::TfmBrowser(AppContext& context)
         throw CorvaneError(QStringLiteral("The embedded web browser is not available"));
     setupControls();
     connectControls();
+    setupCatalog();
     arrangeRegions();
     // The URL table stays open from the window's creation to the program's
     // end; a table that cannot be opened keeps the program from starting.
     tURL.open();
 }
 
-TfmBrowser::~TfmBrowser() = default;
+TfmBrowser::~TfmBrowser()
+{
+    releaseCatalog();
+}
 
 // Activation runs at start and each time the user comes back from another of
 // the program's windows: it reopens the history table that the utilities

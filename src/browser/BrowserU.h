@@ -87,8 +87,9 @@ public:
     QPushButton* btnCloseAll;
     LineEdit* fldSearch;
     LabelButton* lblLimit;    // "Find"
-    QFrame* rgAllAny;         // "All" (index 0), "Any" (index 1)
+    QFrame* rgAllAny;         // "All" (index 0), "Any" (index 1), "Page text" (index 2)
     QButtonGroup* rgAllAnyGroup;
+    QLabel* lblCatalog;       // how the catalog of stored pages is coming along
     Memo* memWebAddresses;    // hidden: the kept addresses known in this run
     CheckBox* cbLong;         // hidden: the long layout is in force
     CheckBox* cbWide;         // hidden: activation applies the wide layout
@@ -166,6 +167,20 @@ public:
     // Connects the events of the pick list, "Find" and "Show History"; the
     // constructor runs it once, after the controls exist.
     void setupHistory();
+
+    // The page catalog's part (BrowserCatalog.cpp).
+    // "Find" with "Page text": lists the snapshot entries of the stored pages
+    // whose text holds the words, or says in the list why there are none.
+    void findPageText();
+    // The tooltip of a pick-list entry: its page's title, address and time
+    // saved, from the catalog.
+    QString entryToolTip(const QString& entry);
+    // Shows the catalog's progress and troubles in lblCatalog.
+    void showCatalogStatus();
+    // Connects the tooltips and the progress; the constructor runs it once,
+    // and the destructor disconnects the progress.
+    void setupCatalog();
+    void releaseCatalog();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
