@@ -41,6 +41,7 @@ constexpr Place longForward{884, 3};
 constexpr int longUrlListLeft = 424;
 constexpr int longUrlListWidth = 265;
 constexpr int longUrlListNarrowest = 80;
+constexpr int catalogLineWidth = 400;
 
 } // namespace
 
@@ -113,6 +114,9 @@ void TfmBrowser::fitBar()
     const int right = w - pnlRef->width();
     const int shift = right - pnlRefShift_ >= addressEnd ? pnlRefShift_ : 0;
     pnlRef->setGeometry(right - shift, 0, pnlRef->width(), bottom);
+    // The catalog's line under the address row ends where the reference
+    // panel begins.
+    lblCatalog->resize(std::min(catalogLineWidth, pnlRef->x() - gap - lblCatalog->x()), lblCatalog->height());
 
     // The registered-browser panel, with "Working..." under it, stands left
     // of the closed reference panel.

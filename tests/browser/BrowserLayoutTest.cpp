@@ -189,18 +189,22 @@ TEST_F(SmallScreenTest, EveryControlOfBothLayoutsStaysInViewAndApart)
     main().lblBackClick(main().lblBack);
     main().lblCaveats->show();
     main().lbPickList->addItem(QStringLiteral("example[1].htm * 09:26:53 14/03/2026"));
+    main().lblCatalog->setText(QStringLiteral("Cataloguing stored pages: 120 of 4,000"));
+    main().lblCatalog->show();
 
     // Left out as designed: the open pick list covers the registered-browser
     // panel (it does so at 1024 pixels too); the long layout's single line
-    // has no room for the MRU list, and its one-pixel top strip hands the
-    // links to the right strip.
+    // has no room for the MRU list nor the catalog's line, and its one-pixel
+    // top strip hands the links to the right strip.
     const QSet<QString> coveredByPickList{QStringLiteral("RzLabel1")};
-    const QSet<QString> notInLongLayout{QStringLiteral("lblMRU"),      QStringLiteral("fldMRU"),
+    const QSet<QString> notInLongLayout{QStringLiteral("lblMRU"),      QStringLiteral("fldMRU"), QStringLiteral("lblCatalog"),
                                         QStringLiteral("RzURLLabel2"), QStringLiteral("RzURLLabel4"),
                                         QStringLiteral("lblTopGrab")};
     // The closed reference panel is narrowed to its buttons: the radio
     // group beside them is out of view by design.
-    const QSet<QString> closedPickList{QStringLiteral("rgAllAnyAll"), QStringLiteral("rgAllAnyAny")};
+    QSet<QString> closedPickList;
+    for (const QWidget* choice : main().rgAllAny->findChildren<QWidget*>())
+        closedPickList << choice->objectName();
     const QSize sizes[] = {{800, 600}, {800, 575}, {850, 600}, {901, 640}, {1000, 600}, {1024, 712}, {1280, 1024}};
     for (const QSize& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
