@@ -5,6 +5,7 @@
 
 namespace corvane {
 
+class ActivationTracker;
 class Busy;
 class Cataloguing;
 class Clock;
@@ -30,6 +31,9 @@ struct AppContext {
     Cataloguing* cataloguing = nullptr;
     // Creates the main window's embedded browser.
     WebBrowserFactory makeBrowser{};
+    // Runs a window's activation handler by the program's rule; a window the
+    // program shows is activated through it at once.
+    ActivationTracker* activation = nullptr;
 };
 
 } // namespace corvane
