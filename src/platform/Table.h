@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace corvane {
 
@@ -68,6 +69,10 @@ public:
     QVariant fieldValue(const QString& name);
     std::string fieldString(const QString& name);
     long long fieldInt(const QString& name);
+    // The values of these fields for every row, in the order of the active
+    // index, read in one query: a walk row by row costs two queries a row,
+    // seconds for a long history. The current row stays where it was.
+    std::vector<QVariantList> readAll(const QStringList& fieldNames);
 
     void deleteRecord(); // the next row becomes current
 
@@ -108,6 +113,7 @@ private:
     void requireClosed(const char* what) const;
     bool moveTo(const QString& where, const QVariantList& args);
     void loadPosition(void* stmt);
+    QVariant typedValue(const FieldDef& field, const QVariant& stored) const;
     [[noreturn]] void fail(const QString& what, int rc) const;
 
     TableDef def_;

@@ -316,6 +316,71 @@ TEST_F(TableTest, MissingDamagedAndForeignFilesFailNamingTheFile)
     EXPECT_THROW(wrongKind.open(), CorvaneError);
 }
 
+TEST_F(TableTest, ReadAllGivesEveryRowInTheActiveIndexsOrderAndLeavesTheCursor)
+{
+    Table t(tables::snapShots());
+    t.open();
+    for (const char* entry : {"b *2", "a *1", "c *3"}) {
+        t.insert();
+        t.setField(QStringLiteral("SnapShot"), entry);
+        t.post();
+    }
+    const auto column = [](Table& table) {
+        QStringList values;
+        for (const QVariantList& row : table.readAll({QStringLiteral("SnapShot"), QStringLiteral("Instance")}))
+            values << QString::fromUtf8(row[0].toByteArray()) + QLatin1Char('/') + row[1].toString();
+        return values;
+    };
+    t.first();
+    t.next();
+    EXPECT_EQ(column(t), (QStringList{QStringLiteral("b *2/1"), QStringLiteral("a *1/2"), QStringLiteral("c *3/3")}));
+    EXPECT_EQ(t.fieldString(QStringLiteral("SnapShot")), "a *1") << "the current row stays";
+    t.close();
+    t.setActiveIndex(tables::SnapShotIndex);
+    t.open();
+    EXPECT_EQ(column(t), (QStringList{QStringLiteral("a *1/2"), QStringLiteral("b *2/1"), QStringLiteral("c *3/3")}));
+    EXPECT_THROW(t.readAll({QStringLiteral("nosuchfield")}), CorvaneError);
+
+    Table clips(tables::clips());
+    clips.open();
+    clips.insert();
+    clips.setField(QStringLiteral("url"), "u");
+    clips.setField(QStringLiteral("date"), QDate(2026, 3, 14));
+    clips.setField(QStringLiteral("time"), QTime(9, 26, 53));
+    clips.post();
+    const std::vector<QVariantList> rows = clips.readAll({QStringLiteral("date"), QStringLiteral("time")});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].toDate(), QDate(2026, 3, 14)) << "dates and times come back as such";
+    EXPECT_EQ(rows[0][1].toTime(), QTime(9, 26, 53));
+}
+
+TEST_F(TableTest, AFileDamagedAfterThisProgramLetGoIsCheckedAgainAtItsNextOpen)
+{
+    // The check at open runs once for a file this program left sound; a file
+    // changed from outside since is checked again, however little changed.
+    const QString path = repo->file(QStringLiteral("FollowClips.DAT"));
+    {
+        Table t(tables::followClips());
+        t.open();
+        for (int i = 0; i < 200; ++i) {
+            t.insert();
+            t.setField(QStringLiteral("url"), "http://example.org/" + std::to_string(i));
+            t.setField(QStringLiteral("contents"), std::string(2000, char('a' + i % 26)));
+            t.post();
+        }
+    }
+    {
+        Table again(tables::followClips());
+        EXPECT_NO_THROW(again.open());
+    }
+    QByteArray bytes = test::readFile(path);
+    bytes.replace(bytes.size() / 2, 4096, QByteArray(4096, '\x5A'));
+    test::writeFile(path, bytes);
+    Table damaged(tables::followClips());
+    EXPECT_THROW(damaged.open(), CorvaneError);
+    EXPECT_FALSE(damaged.isOpen());
+}
+
 TEST_F(TableTest, EmptyNeedsNoMoreThanThisProgramsOwnCursors)
 {
     Table reader(tables::url());
