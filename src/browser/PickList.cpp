@@ -7,6 +7,10 @@
 #include <QScrollBar>
 #include <QSet>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace corvane {
 
 namespace {
@@ -40,6 +44,11 @@ PickList::PickList(QWidget* parent) : QListWidget(parent)
     // relayout itself without end, flooding the event loop.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setSortingEnabled(true);
+    const auto changed = [this] { ++revision_; };
+    connect(model(), &QAbstractItemModel::rowsInserted, this, changed);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(model(), &QAbstractItemModel::modelReset, this, changed);
+    connect(model(), &QAbstractItemModel::dataChanged, this, changed);
 }
 
 bool PickList::lessThan(const QString& a, const QString& b)
@@ -52,13 +61,25 @@ bool PickList::lessThan(const QString& a, const QString& b)
 
 void PickList::setLines(const QStringList& lines)
 {
-    // Sorting once after filling is much faster than a sorted insertion per
-    // entry for a long history.
+    // The lines are sorted before they go in, each compared by a key made
+    // once: the items' own comparison lower-cases both texts at every one of
+    // the million comparisons a long history takes.
+    std::vector<std::pair<QString, qsizetype>> keys;
+    keys.reserve(std::size_t(lines.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        keys.emplace_back(lowerAscii(lines[i]), i);
+    std::stable_sort(keys.begin(), keys.end(), [&lines](const auto& a, const auto& b) {
+        const int folded = QString::compare(a.first, b.first, Qt::CaseSensitive);
+        if (folded != 0)
+            return folded < 0;
+        return QString::compare(lines[a.second], lines[b.second], Qt::CaseSensitive) < 0;
+    });
     setSortingEnabled(false);
     clear();
-    for (const QString& line : lines)
-        addItem(new PickListItem(line));
-    sortItems(Qt::AscendingOrder);
+    for (const auto& key : keys)
+        addItem(new PickListItem(lines[key.second]));
+    // In order already: switching sorting on sorts nothing, and later entries
+    // go straight to their places.
     setSortingEnabled(true);
 }
 

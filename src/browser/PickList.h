@@ -28,6 +28,11 @@ public:
     // Entries sort as this compares.
     static bool lessThan(const QString& a, const QString& b);
 
+    // Counts every change of the entries, whoever makes it (setLines,
+    // addLine, the Delete key, clear): one who filled the list can tell
+    // later whether it still holds what they put there.
+    quint64 revision() const { return revision_; }
+
     // Runs on a double click anywhere in the list, also below the last entry
     // (through the error guard).
     std::function<void()> onDblClick;
@@ -38,6 +43,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // The list scrolls sideways over a fixed width, however long its entries.
     void updateGeometries() override;
+
+private:
+    quint64 revision_ = 0;
 };
 
 // The search words of a "Find" text: split at blanks only; a word counts once

@@ -6,6 +6,7 @@
 namespace corvane {
 
 class Busy;
+class CheckStatusStore;
 class Clock;
 class Dialogs;
 class HttpClient;
@@ -24,6 +25,9 @@ struct AppContext {
     Busy* busy = nullptr;
     // The registered browser and the mail program.
     Shell* shell = nullptr;
+    // The check status of watched addresses, kept across runs. Without it the
+    // watch list shows only this run's.
+    CheckStatusStore* checkStatus = nullptr;
     // Creates the main window's embedded browser.
     WebBrowserFactory makeBrowser{};
 };

@@ -7,6 +7,7 @@
 #include "frame/SingleInstance.h"
 #include "frame/Tables.h"
 #include "frame/WindowSet.h"
+#include "platform/CheckStatus.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
@@ -71,6 +72,11 @@ int runCorvane(int argc, char** argv, const BrowserEngine& browserEngine)
         return 0;
     }
     instance.onShowRequest(bringProgramToFront);
+
+    // The check status of watched addresses, in a table of its own that is
+    // made when missing; a damaged one only shows this run's status.
+    TableCheckStatus checkStatus(StartDir);
+    context.checkStatus = &checkStatus;
 
     ActivationTracker activation;
     app.installEventFilter(&activation);

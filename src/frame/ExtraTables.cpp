@@ -1,5 +1,6 @@
 #include "frame/ExtraTables.h"
 
+#include "platform/CheckStatus.h"
 #include "platform/Table.h"
 
 #include <QFileInfo>
@@ -18,7 +19,8 @@ ExtraTable extraTableOf(const TableDef& def)
 
 std::vector<ExtraTable> extraTables()
 {
-    return {};
+    // The check status of watched addresses.
+    return {extraTableOf(TableCheckStatus::definition())};
 }
 
 } // namespace corvane::tables

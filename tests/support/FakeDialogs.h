@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 namespace corvane::test {
 
@@ -13,8 +14,18 @@ namespace corvane::test {
 // script. A question with no scripted answer fails the test.
 class FakeDialogs : public Dialogs {
 public:
-    void showMessage(const QString& text) override { messages << text; }
-    void showError(const QString& text) override { errors << text; }
+    void showMessage(const QString& text) override
+    {
+        messages << text;
+        if (onShow)
+            onShow(text);
+    }
+    void showError(const QString& text) override
+    {
+        errors << text;
+        if (onShow)
+            onShow(text);
+    }
     bool askYesNo(const QString& text, bool defaultYes) override;
     void beep() override { ++beeps; }
     bool isShowing() const override { return showing; }
@@ -29,6 +40,7 @@ public:
     QList<bool> questionDefaults; // per question: whether Enter would answer Yes
     std::deque<bool> answers;
     int beeps = 0;
+    std::function<void(const QString&)> onShow; // runs after each message or error is recorded
     bool showing = false; // stands for a message box the user has not closed yet
 };
 

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 namespace corvane::test {
@@ -25,6 +27,7 @@ public:
     void complete(const QString& address);
 
     QStringList navigated;
+    std::function<void(const QString&)> onNavigate; // runs after each Navigate
     QString location;
     int homes = 0;
     int backs = 0;

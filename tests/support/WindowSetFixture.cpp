@@ -21,6 +21,8 @@ void WindowSetFixture::SetUp()
     };
     context->http = &http;
     context->busy = &busy;
+    checkStatus = std::make_unique<TableCheckStatus>(QDir::currentPath());
+    context->checkStatus = checkStatus.get();
     setErrorReporter([this](const QString& text) { dialogs.showError(text); });
     if (createOnSetUp)
         createWindows();
@@ -34,6 +36,7 @@ void WindowSetFixture::TearDown()
                                             << dialogs.messages.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(dialogs.errors.isEmpty()) << "errors nobody expected: "
                                           << dialogs.errors.join(QStringLiteral(" | ")).toStdString();
+    checkStatus.reset();
     repo.reset();
 }
 

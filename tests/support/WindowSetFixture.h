@@ -3,6 +3,7 @@
 #include "frame/AppContext.h"
 #include "frame/Busy.h"
 #include "frame/WindowSet.h"
+#include "platform/CheckStatus.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeShell.h"
 #include "support/FakeWebBrowser.h"
@@ -33,6 +34,8 @@ protected:
 
     bool createOnSetUp = true;
     std::unique_ptr<TempRepository> repo;
+    // The check status, kept in the temporary repository as the program keeps it.
+    std::unique_ptr<CheckStatusStore> checkStatus;
     FakeDialogs dialogs;
     FakeClock clock;
     FakeShell shell;
