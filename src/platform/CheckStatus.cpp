@@ -47,8 +47,10 @@ void TableCheckStatus::open()
 {
     if (table_ && table_->isOpen())
         return;
-    if (Table::resolve(folder_, definition().fileName).isEmpty())
+    if (Table::resolve(folder_, definition().fileName).isEmpty()) {
         Table::create(folder_, definition());
+        Table::useWriteAheadLog(Table::resolve(folder_, definition().fileName));
+    }
     auto table = std::make_unique<Table>(definition());
     table->setFolder(folder_);
     table->open();

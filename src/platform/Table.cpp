@@ -317,6 +317,15 @@ std::shared_ptr<TableFile> acquireFile(const QString& path, const TableDef& def)
         }
     }
 
+    // In a table with a write-ahead log (useWriteAheadLog) a commit waits for
+    // no disk write; a killed program still loses no committed row.
+    {
+        Statement mode(file->db, QStringLiteral("PRAGMA journal_mode"));
+        if (mode.prepared() == SQLITE_OK && mode.step() == SQLITE_ROW
+            && columnValue(mode.get(), 0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+            sqlite3_exec(file->db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    }
+
     files[path] = file;
     return file;
 }
@@ -759,6 +768,32 @@ void Table::rollback() noexcept
     sqlite3_exec(file_->db, "RELEASE corvane", nullptr, nullptr, nullptr);
     state_ = State::Browse;
     buffer_.clear();
+}
+
+bool Table::useWriteAheadLog(const QString& path)
+{
+    // Switching takes the file alone for a moment: never under another
+    // program that has it open, nor under this program's own connections.
+    if (openFiles().count(QFileInfo(path).absoluteFilePath()) != 0
+        && !openFiles()[QFileInfo(path).absoluteFilePath()].expired())
+        return false;
+    try {
+        TableLock lock(path);
+        if (!lock.takeAlone())
+            return false;
+        sqlite3* db = nullptr;
+        const QByteArray name = QFile::encodeName(path);
+        bool switched = false;
+        if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            Statement mode(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+            switched = mode.prepared() == SQLITE_OK && mode.step() == SQLITE_ROW
+                       && columnValue(mode.get(), 0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+        }
+        sqlite3_close_v2(db);
+        return switched;
+    } catch (const CorvaneError&) {
+        return false;
+    }
 }
 
 void Table::create(const QString& folder, const TableDef& def)

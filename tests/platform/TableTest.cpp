@@ -381,6 +381,47 @@ TEST_F(TableTest, AFileDamagedAfterThisProgramLetGoIsCheckedAgainAtItsNextOpen)
     EXPECT_FALSE(damaged.isOpen());
 }
 
+TEST_F(TableTest, TheProgramsTablesKeepAWriteAheadLogThatGoesWithTheirLastCursor)
+{
+    const QString path = repo->file(QStringLiteral("URL.DAT"));
+    const auto journalMode = [&path] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr);
+        const std::string mode = sqlite3_step(stmt) == SQLITE_ROW
+                                     ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))
+                                     : "?";
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return mode;
+    };
+    EXPECT_EQ(journalMode(), "wal") << "the start switched the four tables";
+    {
+        Table t(tables::url());
+        t.open();
+        addUrl(t, "http://example.org/a");
+        EXPECT_TRUE(QFile::exists(path + QStringLiteral("-wal")));
+    }
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal"))) << "merged and removed with the last cursor";
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-shm")));
+    Table again(tables::url());
+    again.open();
+    EXPECT_EQ(walk(again), std::vector<std::string>{"http://example.org/a"});
+    again.close();
+
+    // A table another program has open is not switched, and not touched.
+    const QString other = repo->file(QStringLiteral("Other.DAT"));
+    Table::create(repo->repository(), TableDef{QStringLiteral("Other.DAT"), QStringLiteral("URL"),
+                                               {{QStringLiteral("url"), FieldType::String}},
+                                               {{QString(), {QStringLiteral("url")}, true}}});
+    if (!holdLock(QStringLiteral("Other.DAT"), false))
+        GTEST_SKIP() << "flock(1) is not installed";
+    const QByteArray before = test::readFile(other);
+    EXPECT_FALSE(Table::useWriteAheadLog(other));
+    EXPECT_EQ(test::readFile(other), before);
+}
+
 TEST_F(TableTest, EmptyNeedsNoMoreThanThisProgramsOwnCursors)
 {
     Table reader(tables::url());
