@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 #include <algorithm>
 #include <utility>
@@ -24,6 +26,16 @@ public:
     bool operator<(const QListWidgetItem& other) const override
     {
         return PickList::lessThan(text(), other.text());
+    }
+    QVariant data(int role) const override
+    {
+        // Every entry is one line as wide as the list scrolls: laying out the
+        // text of each of 100,000 entries to learn its size took a second.
+        if (role == Qt::SizeHintRole) {
+            if (const auto* list = static_cast<const PickList*>(listWidget()))
+                return list->rowSize();
+        }
+        return QListWidgetItem::data(role);
     }
 };
 
@@ -44,6 +56,7 @@ PickList::PickList(QWidget* parent) : QListWidget(parent)
     // relayout itself without end, flooding the event loop.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setSortingEnabled(true);
+    setUniformItemSizes(true);
     const auto changed = [this] { ++revision_; };
     connect(model(), &QAbstractItemModel::rowsInserted, this, changed);
     connect(model(), &QAbstractItemModel::rowsRemoved, this, changed);
@@ -120,6 +133,26 @@ void PickList::mouseDoubleClickEvent(QMouseEvent* event)
     QListWidget::mouseDoubleClickEvent(event);
     if (onDblClick)
         guarded(onDblClick)();
+}
+
+QSize PickList::rowSize() const
+{
+    if (!rowSize_.isValid()) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.features |= QStyleOptionViewItem::HasDisplay;
+        option.text = QStringLiteral("Xg[0].htm *");
+        const QSize natural = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
+        rowSize_ = QSize(ScrollWidth, natural.height());
+    }
+    return rowSize_;
+}
+
+void PickList::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        rowSize_ = QSize();
+    QListWidget::changeEvent(event);
 }
 
 void PickList::updateGeometries()
