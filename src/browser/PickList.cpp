@@ -4,6 +4,7 @@
 #include "platform/Guard.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
@@ -34,6 +35,13 @@ public:
         if (role == Qt::SizeHintRole) {
             if (const auto* list = static_cast<const PickList*>(listWidget()))
                 return list->rowSize();
+        }
+        if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) {
+            const auto* list = static_cast<const PickList*>(listWidget());
+            if (list && list->describe) {
+                const QString tip = list->describe(text());
+                return tip.isEmpty() ? QVariant() : QVariant(tip);
+            }
         }
         return QListWidgetItem::data(role);
     }
@@ -72,8 +80,28 @@ bool PickList::lessThan(const QString& a, const QString& b)
     return QString::compare(a, b, Qt::CaseSensitive) < 0;
 }
 
+void PickList::setEmptyText(const QString& text)
+{
+    emptyText_ = text;
+    setAccessibleDescription(text);
+    viewport()->update();
+}
+
+void PickList::paintEvent(QPaintEvent* event)
+{
+    QListWidget::paintEvent(event);
+    if (count() > 0 || emptyText_.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(viewport()->rect().adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                     emptyText_);
+}
+
 void PickList::setLines(const QStringList& lines)
 {
+    if (!emptyText_.isEmpty())
+        setEmptyText({});
     // The lines are sorted before they go in, each compared by a key made
     // once: the items' own comparison lower-cases both texts at every one of
     // the million comparisons a long history takes.
@@ -98,6 +126,8 @@ void PickList::setLines(const QStringList& lines)
 
 void PickList::addLine(const QString& line)
 {
+    if (!emptyText_.isEmpty())
+        setEmptyText({});
     addItem(new PickListItem(line));
 }
 
@@ -159,6 +189,12 @@ void PickList::updateGeometries()
 {
     QListWidget::updateGeometries();
     horizontalScrollBar()->setRange(0, qMax(0, ScrollWidth - viewport()->width()));
+}
+
+QString EntryPageFile(const QString& entry)
+{
+    const qsizetype star = entry.indexOf(QStringLiteral(" *"));
+    return star < 0 ? QString() : entry.left(star);
 }
 
 QStringList SearchWords(const QString& text)

@@ -5,7 +5,9 @@
 
 namespace corvane {
 
+class ActivationTracker;
 class Busy;
+class Cataloguing;
 class CheckStatusStore;
 class Clock;
 class Dialogs;
@@ -28,8 +30,14 @@ struct AppContext {
     // The check status of watched addresses, kept across runs. Without it the
     // watch list shows only this run's.
     CheckStatusStore* checkStatus = nullptr;
+    // The catalog of stored pages: records saved pages, answers "Page text"
+    // searches and the pick list's tooltips. Without it those simply find nothing.
+    Cataloguing* cataloguing = nullptr;
     // Creates the main window's embedded browser.
     WebBrowserFactory makeBrowser{};
+    // Runs a window's activation handler by the program's rule; a window the
+    // program shows is activated through it at once.
+    ActivationTracker* activation = nullptr;
 };
 
 } // namespace corvane

@@ -61,6 +61,8 @@ public:
     // While onChange runs for appendLineByCode: the line added, which is the
     // whole change. Nothing for any other change.
     const std::optional<QString>& appendedLine() const { return appended_; }
+    // Adds one line after the last; runs onChange.
+    void appendLine(const QString& line);
     std::function<void()> onChange;
 
     static QStringList splitLines(const QString& text);

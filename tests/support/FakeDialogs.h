@@ -27,6 +27,8 @@ public:
             onShow(text);
     }
     bool askYesNo(const QString& text, bool defaultYes) override;
+    // Answers from saveAnswers; an unscripted one fails the test.
+    QString askSaveFile(const QString& suggested) override;
     void beep() override { ++beeps; }
     bool isShowing() const override { return showing; }
 
@@ -39,6 +41,8 @@ public:
     QStringList questions;
     QList<bool> questionDefaults; // per question: whether Enter would answer Yes
     std::deque<bool> answers;
+    QStringList saveQuestions;      // the suggested paths, in order
+    std::deque<QString> saveAnswers; // an empty answer stands for Cancel
     int beeps = 0;
     std::function<void(const QString&)> onShow; // runs after each message or error is recorded
     bool showing = false; // stands for a message box the user has not closed yet

@@ -2,6 +2,7 @@
 
 #include "frame/Program.h"
 #include "platform/Guard.h"
+#include "platform/PageText.h"
 
 #include <QDir>
 
@@ -23,6 +24,10 @@ void WindowSetFixture::SetUp()
     context->busy = &busy;
     checkStatus = std::make_unique<TableCheckStatus>(QDir::currentPath());
     context->checkStatus = checkStatus.get();
+    InitPageTextParser();
+    catalog = std::make_unique<SqliteCatalog>(repo->repository());
+    cataloguing = std::make_unique<Cataloguing>(*catalog, repo->repository());
+    context->cataloguing = cataloguing.get();
     setErrorReporter([this](const QString& text) { dialogs.showError(text); });
     if (createOnSetUp)
         createWindows();
@@ -31,6 +36,8 @@ void WindowSetFixture::SetUp()
 void WindowSetFixture::TearDown()
 {
     destroyWindows();
+    cataloguing.reset();
+    catalog.reset();
     setErrorReporter({});
     EXPECT_TRUE(dialogs.messages.isEmpty()) << "messages nobody expected: "
                                             << dialogs.messages.join(QStringLiteral(" | ")).toStdString();
