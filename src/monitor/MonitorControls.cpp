@@ -134,6 +134,10 @@ CheckList::CheckList(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(true);
+    // A failing address's mark is no taller than a line of text, so that its
+    // entry keeps the height of the others.
+    const int side = fontMetrics().height();
+    setIconSize(QSize(side, side));
 }
 
 void CheckList::addEntry(const QString& text)
