@@ -32,6 +32,10 @@ public:
     // (through the error guard).
     std::function<void()> onDblClick;
 
+    // "What changed" for the selected entry: the context menu's command and
+    // Shift+Enter (through the error guard).
+    std::function<void()> onWhatChanged;
+
     // The tooltip of an entry, asked for each time one is shown, so that it
     // follows the catalog as it fills. Empty: no tooltip.
     std::function<QString(const QString& entry)> describe;
@@ -44,8 +48,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    // Delete removes the selected entry from the list only.
+    // Delete removes the selected entry from the list only; Shift+Enter asks
+    // what changed on it.
     void keyPressEvent(QKeyEvent* event) override;
+    // The entry under the pointer (or the selected one, from the keyboard's
+    // menu key) becomes the selected one, and the menu offers "What changed".
+    void contextMenuEvent(QContextMenuEvent* event) override;
     // The list scrolls sideways over a fixed width, however long its entries.
     void updateGeometries() override;
 
