@@ -18,7 +18,7 @@ packages=(
     libsqlite3-dev sqlite3 libzip-dev libxml2-dev libcurl4-openssl-dev libdtl-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth xdg-utils zip unzip util-linux fonts-dejavu-core xdotool
+    xvfb xauth xdg-utils zip unzip util-linux fonts-dejavu-core xdotool dbus
 )
 # What building and checking the Debian package needs besides.
 package_tools=(dpkg-dev file lintian desktop-file-utils appstream mmdebstrap)

@@ -10,6 +10,7 @@ class Cataloguing;
 class Clock;
 class Dialogs;
 class HttpClient;
+class Notifier;
 class Shell;
 
 // The services every window stands on, handed to each window's constructor.
@@ -28,6 +29,9 @@ struct AppContext {
     // The catalog of stored pages: records saved pages, answers "Page text"
     // searches and the pick list's tooltips. Without it those simply find nothing.
     Cataloguing* cataloguing = nullptr;
+    // Desktop notifications of changes found while the windows are out of
+    // sight. Without it nothing is notified.
+    Notifier* notifier = nullptr;
     // Creates the main window's embedded browser.
     WebBrowserFactory makeBrowser{};
 };

@@ -13,6 +13,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/HttpClient.h"
+#include "platform/Notifier.h"
 #include "platform/PageText.h"
 #include "platform/Shell.h"
 
@@ -61,6 +62,8 @@ int runCorvane(int argc, char** argv, const BrowserEngine& browserEngine)
         context.makeBrowser = browserEngine(context.paths.data + QStringLiteral("/start.html"), &http.cookieJar());
     Busy busy(dialogs);
     context.busy = &busy;
+    DBusNotifier notifier;
+    context.notifier = &notifier;
     setErrorReporter([&dialogs](const QString& text) { dialogs.showError(text); });
 
     // One Corvane per folder: a second start leaves the tables alone, says so

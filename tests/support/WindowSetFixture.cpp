@@ -22,6 +22,7 @@ void WindowSetFixture::SetUp()
     };
     context->http = &http;
     context->busy = &busy;
+    context->notifier = &notifier;
     InitPageTextParser();
     catalog = std::make_unique<SqliteCatalog>(repo->repository());
     cataloguing = std::make_unique<Cataloguing>(*catalog, repo->repository());
