@@ -21,6 +21,21 @@
 
 namespace corvane {
 
+namespace {
+
+QString failureText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+} // namespace
+
 void TfmControl::btnCheckWebClick(QObject* Sender)
 {
     // Refused with a beep while a grab or another cycle runs: they share the
@@ -31,7 +46,7 @@ void TfmControl::btnCheckWebClick(QObject* Sender)
     checkWeb(Sender);
 }
 
-void TfmControl::checkWeb(QObject* Sender)
+void TfmControl::checkWeb(QObject* Sender, bool byTimer)
 {
     QStringList times = memCheckTimes->lines();
     times << context_.clock.longTimeText(context_.clock.now().time());
@@ -50,11 +65,31 @@ void TfmControl::checkWeb(QObject* Sender)
         if (clURLs->isChecked(i))
             addresses << clURLs->item(i)->text();
     }
-    for (const QString& address : addresses) {
-        fmScrapmill->fldURL->setTextByCode(address);
-        fmScrapmill->btnProcessClipClick(Sender);
-        fmBrowser->pnlRegBrowse->hide();
+    CycleOutcome outcome;
+    outcome.byTimer = byTimer;
+    cycleRunning_ = true;
+    updateCheckingStatus();
+    try {
+        for (const QString& address : std::as_const(addresses)) {
+            ++outcome.checked;
+            fmScrapmill->fldURL->setTextByCode(address);
+            fmScrapmill->btnProcessClipClick(Sender);
+            if (fmScrapmill->cbChanged->isChecked()) {
+                outcome.changed << ChangedPage{address, QString::fromStdString(fmScrapmill->FoundWords).trimmed()};
+                if (cbGrabChanges->isChecked())
+                    ++outcome.saved;
+            }
+            fmBrowser->pnlRegBrowse->hide();
+        }
+    } catch (...) {
+        // The error still ends the cycle and reaches the general error
+        // report; what was found before it is told as well.
+        outcome.failed = 1;
+        outcome.error = failureText(std::current_exception());
+        cycleEnded(outcome);
+        throw;
     }
+    cycleEnded(outcome);
 }
 
 // "Check for changes": the cycle runs with the main window in front showing
@@ -109,11 +144,13 @@ void TfmControl::btnSetTimeIntervalClick(QObject*)
     const int milliseconds = IntervalMilliseconds(cbTimeIntervals->currentText());
     fldMilliseconds->setTextByCode(QString::number(milliseconds));
     tm.setInterval(milliseconds);
+    updateCheckingStatus();
 }
 
 void TfmControl::btnContinuousProcessClick(QObject* Sender)
 {
     AutoIdiot->show();
+    updateCheckingStatus();
     // The timer starts once the immediate cycle is over, so the first tick
     // comes a full interval after it. A cycle that an error ends still leaves
     // automatic checking on, as the circle says: one unreachable site must
@@ -153,12 +190,14 @@ void TfmControl::startCheckingTimer(QObject* Sender)
     }
     tm.setInterval(MillisecondsFromText(fldMilliseconds->text()));
     tm.setEnabled(true);
+    updateCheckingStatus();
 }
 
 void TfmControl::AutoIdiotMouseDown(QObject*)
 {
     AutoIdiot->hide();
     tm.setEnabled(false);
+    updateCheckingStatus();
 }
 
 void TfmControl::tmTimer(QObject* Sender)
@@ -171,7 +210,7 @@ void TfmControl::tmTimer(QObject* Sender)
     const Busy::Run run = context_.busy->startQuietly();
     if (!run)
         return;
-    checkWeb(Sender);
+    checkWeb(Sender, true);
 }
 
 } // namespace corvane

@@ -145,7 +145,13 @@ void TfmControl::setupControls()
     cbShowImportantOnly->setGeometry(10, 43, 326, 20);
     cbGrabChanges = named(new CheckBox(QStringLiteral("Grab Changes"), RzGroupBox1), "cbGrabChanges");
     cbGrabChanges->setChecked(true);
-    cbGrabChanges->setGeometry(10, 66, 200, 20);
+    cbGrabChanges->setGeometry(10, 66, 112, 20);
+    cbNotifyChanges = named(new CheckBox(QStringLiteral("Notify me of changes"), RzGroupBox1), "cbNotifyChanges");
+    cbNotifyChanges->setChecked(true);
+    cbNotifyChanges->setGeometry(130, 66, 206, 20);
+    cbCompareWholeText =
+        named(new CheckBox(QStringLiteral("Count any change of the text"), RzPanel1), "cbCompareWholeText");
+    cbCompareWholeText->setGeometry(10, 266, 306, 20);
 
     // Internal state, never shown.
     memCheckTimes = named(new Memo(this), "memCheckTimes");

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "frame/Form.h"
+#include "monitor/CycleNews.h"
 #include "platform/FormState.h"
 #include "platform/IniFile.h"
 #include "platform/Table.h"
 #include "platform/Timer.h"
 
+class QAction;
 class QGroupBox;
 class QLabel;
+class QMenu;
+class QSystemTrayIcon;
 
 namespace corvane {
 
@@ -32,6 +36,8 @@ public:
     CheckBox* cbGrabChanges;       // "Grab Changes": changed pages are saved as page files
     CheckBox* cbShowWeb;           // take the user to a changed site
     CheckBox* cbShowImportantOnly; // ... only to one with a point of interest
+    CheckBox* cbNotifyChanges;     // "Notify me of changes": a desktop notification of saved changes
+    CheckBox* cbCompareWholeText;  // "Count any change of the text", not only one of its length
     Memo* memWebChanges;           // internal: the change list
     LineEdit* fldSoFar;            // internal: a copy of the capture window's page counter
     // Kept between runs.
@@ -65,6 +71,14 @@ public:
     Memo* memCheckTimes;           // one line per check cycle
     QLabel* Label1;                // "Times Checked"
     Timer tm;                      // each tick runs a check cycle
+    // Shown in the desktop's tray while checking automatically; its menu
+    // runs the windows' own handlers (SMControlTray.cpp).
+    QSystemTrayIcon* trayIcon;
+    QMenu* trayMenu;
+    QAction* actCheckNow;          // "Check now": "Check for changes"
+    QAction* actShowCorvane;       // "Show Corvane": the main window to the front
+    QAction* actStopChecking;      // "Stop checking automatically": the green circle
+    QAction* actExit;              // "Exit": the main window's "Exit"
 
     // The watch list (SMControlList.cpp).
     void FormActivate(QObject* Sender) override;
@@ -105,6 +119,21 @@ public:
     // box waits for the user.
     void tmTimer(QObject* Sender);
 
+    // What the user hears of cycles (SMControlTray.cpp).
+    // After each cycle: a desktop notification of the pages it saved, when
+    // the main window is out of sight or the timer ran the cycle, and the
+    // box asks for it; and the tooltips of the tray and the green circle.
+    void cycleEnded(const CycleOutcome& outcome);
+    // The notification chosen: the main window in front with the pick list open.
+    void notificationChosen(QObject* Sender);
+    // The tray shown exactly while automatic checking is on; the tray's and
+    // the green circle's tooltips say when the next check comes and how the
+    // last one ended.
+    void updateCheckingStatus();
+    QString checkingStatusText() const;
+    // How the last cycle ended; empty before the first.
+    QString lastCycleSummary() const { return lastSummary_; }
+
     // Writes the window's settings now (the program does so when it ends).
     void saveSettings() { state_.save(); }
     void discardSettings() { state_.discard(); }
@@ -117,9 +146,10 @@ private:
     void setupControls();
     void setupSettings();
     void connectControls();
+    void setupTray();
     // The steps of one check cycle, for a caller that holds the guard
     // against overlapping captures.
-    void checkWeb(QObject* Sender);
+    void checkWeb(QObject* Sender, bool byTimer = false);
     // Automatic checking after its immediate cycle: the timer at the kept
     // interval, unless the circle was clicked meanwhile.
     void startCheckingTimer(QObject* Sender);
@@ -127,6 +157,8 @@ private:
     IniFile OvcIniFileStore1;
     FormState state_;
     bool centred_ = false;
+    bool cycleRunning_ = false;
+    QString lastSummary_;
 };
 
 } // namespace corvane
