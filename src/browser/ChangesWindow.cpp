@@ -9,6 +9,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -278,6 +279,9 @@ void ChangesWindow::moveToChange(std::size_t index)
     QTextCursor cursor(memChanges->document());
     cursor.setPosition(changeStarts_[index]);
     memChanges->setTextCursor(cursor);
+    // The change a third of the way down, with what leads to it above.
+    QScrollBar* bar = memChanges->verticalScrollBar();
+    bar->setValue(bar->value() + memChanges->cursorRect().top() - memChanges->viewport()->height() / 3);
     memChanges->ensureCursorVisible();
     btnPrevious->setEnabled(index > 0);
     btnNext->setEnabled(index + 1 < changeStarts_.size());

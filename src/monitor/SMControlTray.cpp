@@ -101,7 +101,7 @@ void TfmControl::updateCheckingStatus()
 
 QString TfmControl::checkingStatusText() const
 {
-    QStringList lines{QStringLiteral("Checking automatically")};
+    QStringList lines{QStringLiteral("Corvane is checking automatically")};
     if (cycleRunning_) {
         lines << QStringLiteral("Checking now");
     } else if (tm.enabled() && tm.isTicking()) {

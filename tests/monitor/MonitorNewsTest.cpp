@@ -249,7 +249,7 @@ TEST_F(MonitorNews, TheTrayAndTheCircleTellWhenTheNextCheckComes)
     monitor().btnContinuousProcessClick(monitor().RzLabel6);
 
     EXPECT_TRUE(monitor().trayIcon->isVisible());
-    const QString status = QStringLiteral("Checking automatically\nNext check at 09:36:53\n"
+    const QString status = QStringLiteral("Corvane is checking automatically\nNext check at 09:36:53\n"
                                           "Checked 2 addresses at 09:26:53: 2 changed");
     EXPECT_EQ(monitor().trayIcon->toolTip(), status);
     EXPECT_EQ(monitor().AutoIdiot->toolTip(), status);
@@ -259,7 +259,7 @@ TEST_F(MonitorNews, TheTrayAndTheCircleTellWhenTheNextCheckComes)
     monitor().tmTimer(&monitor().tm);
     pickInterval(QStringLiteral("24 hrs"));
     EXPECT_EQ(monitor().trayIcon->toolTip(),
-              QStringLiteral("Checking automatically\nNext check at 09:26:53 on 15/03/2026\n"
+              QStringLiteral("Corvane is checking automatically\nNext check at 09:26:53 on 15/03/2026\n"
                              "Checked 2 addresses at 09:26:53: no change"));
 
     // A failure is told too.
