@@ -68,8 +68,10 @@ void TfmBrowser::FormActivate(QObject*)
 {
     btnLongView->show();
     if (width() < 1000) {
-        pnlGrab->hide();
-        lblTopGrab->show();
+        if (!grabInRightStrip(1000)) {
+            pnlGrab->hide();
+            lblTopGrab->show();
+        }
         btnLongView->hide();
         arrangeRegions();
     }
@@ -102,6 +104,7 @@ void TfmBrowser::lblGoWebClick(QObject* Sender)
         return;
     btnIncSearchClick(Sender);
     Browser->Navigate(fldURL->text());
+    reached_ = Reached::Unknown;
     fldMRU->addItem(fldURL->text());
     btnGrabPageClick(Sender);
     lblBack->show();

@@ -5,6 +5,7 @@
 
 namespace corvane {
 
+class ActivationTracker;
 class Busy;
 class Cataloguing;
 class Clock;
@@ -34,6 +35,9 @@ struct AppContext {
     Notifier* notifier = nullptr;
     // Creates the main window's embedded browser.
     WebBrowserFactory makeBrowser{};
+    // Runs a window's activation handler by the program's rule; a window the
+    // program shows is activated through it at once.
+    ActivationTracker* activation = nullptr;
 };
 
 } // namespace corvane

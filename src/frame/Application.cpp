@@ -87,6 +87,7 @@ int runCorvane(int argc, char** argv, const BrowserEngine& browserEngine)
 
     ActivationTracker activation;
     app.installEventFilter(&activation);
+    context.activation = &activation;
 
     std::unique_ptr<WindowSet> windows;
     try {
