@@ -149,9 +149,11 @@ void TfmControl::setupControls()
     cbNotifyChanges = named(new CheckBox(QStringLiteral("Notify me of changes"), RzGroupBox1), "cbNotifyChanges");
     cbNotifyChanges->setChecked(true);
     cbNotifyChanges->setGeometry(130, 66, 206, 20);
+    // The preferences' frame is full: the box stands in the free space
+    // below the commands, clear of every described control.
     cbCompareWholeText =
         named(new CheckBox(QStringLiteral("Count any change of the text"), RzPanel1), "cbCompareWholeText");
-    cbCompareWholeText->setGeometry(10, 266, 306, 20);
+    cbCompareWholeText->setGeometry(494, 172, 180, 20);
 
     // Internal state, never shown.
     memCheckTimes = named(new Memo(this), "memCheckTimes");
