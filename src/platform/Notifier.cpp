@@ -52,7 +52,6 @@ void DBusNotifier::send(const QString& title, const QString& body)
 {
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("corvane"));
-    hints.insert(QStringLiteral("category"), QStringLiteral("transfer.complete"));
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
     call << QStringLiteral("Corvane") << lastId_ << QStringLiteral("corvane") << title
          << (markup_.value_or(false) ? body.toHtmlEscaped() : body)
