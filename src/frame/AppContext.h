@@ -8,6 +8,7 @@ namespace corvane {
 class ActivationTracker;
 class Busy;
 class Cataloguing;
+class CheckStatusStore;
 class Clock;
 class Dialogs;
 class HttpClient;
@@ -33,6 +34,9 @@ struct AppContext {
     // Desktop notifications of changes found while the windows are out of
     // sight. Without it nothing is notified.
     Notifier* notifier = nullptr;
+    // The check status of watched addresses, kept across runs. Without it the
+    // watch list shows only this run's.
+    CheckStatusStore* checkStatus = nullptr;
     // Creates the main window's embedded browser.
     WebBrowserFactory makeBrowser{};
     // Runs a window's activation handler by the program's rule; a window the

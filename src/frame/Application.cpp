@@ -9,6 +9,7 @@
 #include "frame/Tables.h"
 #include "frame/WindowSet.h"
 #include "platform/Catalog.h"
+#include "platform/CheckStatus.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
@@ -84,6 +85,10 @@ int runCorvane(int argc, char** argv, const BrowserEngine& browserEngine)
     SqliteCatalog catalog(StartDir);
     Cataloguing cataloguing(catalog, StartDir);
     context.cataloguing = &cataloguing;
+    // The check status of watched addresses, in a table of its own that is
+    // made when missing; a damaged one only shows this run's status.
+    TableCheckStatus checkStatus(StartDir);
+    context.checkStatus = &checkStatus;
 
     ActivationTracker activation;
     app.installEventFilter(&activation);

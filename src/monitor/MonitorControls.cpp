@@ -8,6 +8,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 namespace corvane {
 
@@ -173,6 +174,18 @@ void CheckList::removeSelected()
     const QList<QListWidgetItem*> selected = selectedItems();
     if (!selected.isEmpty())
         delete takeItem(row(selected.first()));
+}
+
+void CheckList::markEntry(int row, bool failing, const QString& description)
+{
+    QListWidgetItem* entry = item(row);
+    // The colour of a failing address: a dark red, readable on the list's white.
+    entry->setData(Qt::ForegroundRole, failing ? QVariant(QBrush(QColor(0xB0, 0x00, 0x00))) : QVariant());
+    entry->setData(Qt::DecorationRole,
+                   failing ? QVariant(style()->standardIcon(QStyle::SP_MessageBoxWarning)) : QVariant());
+    const QVariant text = description.isEmpty() ? QVariant() : QVariant(description);
+    entry->setData(Qt::ToolTipRole, text);
+    entry->setData(Qt::AccessibleDescriptionRole, text);
 }
 
 void CheckList::mouseDoubleClickEvent(QMouseEvent* event)

@@ -61,22 +61,19 @@ void TfmControl::setupTray()
             }));
 }
 
-void TfmControl::cycleEnded(const CycleOutcome& outcome)
+void TfmControl::tellCycleEnded(const CycleOutcome& outcome)
 {
-    cycleRunning_ = false;
-    lastSummary_ = CycleSummary(outcome, context_.clock.longTimeText(context_.clock.now().time()));
-    if (!outcome.error.isEmpty())
-        lastSummary_ += QStringLiteral(" (%1)").arg(outcome.error);
     updateCheckingStatus();
 
     // The user sees the pick list open after "Check for changes"; a change
     // found while the main window is out of sight, or by unattended
     // checking, would otherwise go unnoticed.
+    const QList<CycleOutcome::Change> saved = SavedChanges(outcome);
     const bool outOfSight = !fmBrowser->isVisible() || fmBrowser->isMinimized();
-    if (outcome.saved == 0 || !cbNotifyChanges->isChecked() || !context_.notifier
-        || !(outcome.byTimer || outOfSight))
+    if (saved.isEmpty() || !cbNotifyChanges->isChecked() || !context_.notifier
+        || !(outcome.start == CycleOutcome::Start::Timer || outOfSight))
         return;
-    const NotificationText text = ChangesNotification(outcome.changed);
+    const NotificationText text = ChangesNotification(saved);
     context_.notifier->onActivated = guarded([this] { notificationChosen(trayIcon); });
     context_.notifier->notify(text.title, text.body);
 }
@@ -102,7 +99,7 @@ void TfmControl::updateCheckingStatus()
 QString TfmControl::checkingStatusText() const
 {
     QStringList lines{QStringLiteral("Corvane is checking automatically")};
-    if (cycleRunning_) {
+    if (lastCycle_.started.isValid() && !lastCycle_.ended.isValid()) {
         lines << QStringLiteral("Checking now");
     } else if (tm.enabled() && tm.isTicking()) {
         const QDateTime now = context_.clock.now();
@@ -115,7 +112,9 @@ QString TfmControl::checkingStatusText() const
     } else {
         lines << QStringLiteral("No next check is due: pick an interval in \"Check Every:\"");
     }
-    lines << (lastSummary_.isEmpty() ? QStringLiteral("No check has ended yet") : lastSummary_);
+    // The summary line holds the last cycle that ended, also while the next runs.
+    const QString last = lblCheckSummary->text();
+    lines << (last.isEmpty() ? QStringLiteral("No check has ended yet") : last);
     return lines.join(QLatin1Char('\n'));
 }
 

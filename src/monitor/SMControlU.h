@@ -2,10 +2,17 @@
 
 #include "frame/Form.h"
 #include "monitor/CycleNews.h"
+#include "monitor/CycleOutcome.h"
+#include "platform/CheckStatus.h"
 #include "platform/FormState.h"
 #include "platform/IniFile.h"
 #include "platform/Table.h"
 #include "platform/Timer.h"
+
+#include <QHash>
+
+#include <functional>
+#include <optional>
 
 class QAction;
 class QGroupBox;
@@ -67,6 +74,7 @@ public:
     LabelButton* RzLabel4;  // "X"
     UrlLabel* RzURLLabel2;         // "Support"
     UrlLabel* RzURLLabel4;         // "Tutorial"
+    QLabel* lblCheckSummary;       // one line on how the last cycle went
     // Internal.
     Memo* memCheckTimes;           // one line per check cycle
     QLabel* Label1;                // "Times Checked"
@@ -119,11 +127,22 @@ public:
     // box waits for the user.
     void tmTimer(QObject* Sender);
 
-    // What the user hears of cycles (SMControlTray.cpp).
+    // The outcome of the last check cycle (so far, while one runs).
+    const CycleOutcome& lastCycle() const { return lastCycle_; }
+    // Runs at the end of every check cycle, once the summary line shows it,
+    // with the cycle's outcome: a notifier reads it here.
+    std::function<void(const CycleOutcome&)> onCycleEnded;
+    // The check status of every watched address seen so far, as the watch
+    // list shows it (SMControlStatus.cpp).
+    const QHash<QString, CheckStatus>& checkStatuses() const { return statuses_; }
+    // Why the check status could not be read or kept; empty when it was.
+    QString checkStatusProblem() const { return statusProblem_; }
+
+    // What the user hears of cycles outside the monitor (SMControlTray.cpp).
     // After each cycle: a desktop notification of the pages it saved, when
     // the main window is out of sight or the timer ran the cycle, and the
     // box asks for it; and the tooltips of the tray and the green circle.
-    void cycleEnded(const CycleOutcome& outcome);
+    void tellCycleEnded(const CycleOutcome& outcome);
     // The notification chosen: the main window in front with the pick list open.
     void notificationChosen(QObject* Sender);
     // The tray shown exactly while automatic checking is on; the tray's and
@@ -131,8 +150,6 @@ public:
     // last one ended.
     void updateCheckingStatus();
     QString checkingStatusText() const;
-    // How the last cycle ended; empty before the first.
-    QString lastCycleSummary() const { return lastSummary_; }
 
     // Writes the window's settings now (the program does so when it ends).
     void saveSettings() { state_.save(); }
@@ -147,9 +164,27 @@ private:
     void setupSettings();
     void connectControls();
     void setupTray();
+    // A check cycle unless a grab or another cycle runs (refused with a beep).
+    void runCycle(QObject* Sender, CycleOutcome::Start start);
     // The steps of one check cycle, for a caller that holds the guard
     // against overlapping captures.
-    void checkWeb(QObject* Sender, bool byTimer = false);
+    void checkWeb(QObject* Sender, CycleOutcome::Start start);
+    // The check of one address, as the capture window makes it; a failure is
+    // noted in the outcome and the status, and the cycle goes on.
+    void checkAddress(QObject* Sender, const QString& address, CycleOutcome& outcome);
+    void endCycle(CycleOutcome& outcome);
+
+    // The check status (SMControlStatus.cpp): read once, the first time the
+    // watch list is loaded; noted after every address's check; kept at the
+    // end of every cycle.
+    void loadCheckStatus();
+    void noteCheck(const QString& address, const QString& failure, bool changed);
+    void keepCheckStatus();
+    // Marks the entries of failing addresses and gives every entry with a
+    // status its tooltip; their texts stay as they are.
+    void showCheckStatus();
+    void showCheckStatus(const QString& address);
+    void showCheckStatus(int row);
     // Automatic checking after its immediate cycle: the timer at the kept
     // interval, unless the circle was clicked meanwhile.
     void startCheckingTimer(QObject* Sender);
@@ -157,8 +192,14 @@ private:
     IniFile OvcIniFileStore1;
     FormState state_;
     bool centred_ = false;
-    bool cycleRunning_ = false;
-    QString lastSummary_;
+    CycleOutcome lastCycle_;
+    // The pick list's revision when it last took the change list's lines:
+    // while it is unchanged since, a new entry only joins it.
+    std::optional<quint64> pickListMirror_;
+    QHash<QString, CheckStatus> statuses_;
+    QHash<QString, CheckStatus> unkeptStatuses_;
+    bool statusLoaded_ = false;
+    QString statusProblem_;
 };
 
 } // namespace corvane

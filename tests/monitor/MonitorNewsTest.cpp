@@ -9,7 +9,6 @@
 #include "capture/ScrapmillU.h"
 #include "frame/Program.h"
 #include "frame/Tables.h"
-#include "platform/Guard.h"
 #include "platform/Notifier.h"
 #include "monitor/MonitorTestSupport.h"
 #include "support/PrivateBus.h"
@@ -250,25 +249,34 @@ TEST_F(MonitorNews, TheTrayAndTheCircleTellWhenTheNextCheckComes)
 
     EXPECT_TRUE(monitor().trayIcon->isVisible());
     const QString status = QStringLiteral("Corvane is checking automatically\nNext check at 09:36:53\n"
-                                          "Checked 2 addresses at 09:26:53: 2 changed");
+                                          "Checked 2 addresses at 09:26:53: 2 changed, 0 failed");
     EXPECT_EQ(monitor().trayIcon->toolTip(), status);
     EXPECT_EQ(monitor().AutoIdiot->toolTip(), status);
     EXPECT_EQ(monitor().AutoIdiot->accessibleName(), QStringLiteral("AutoIdiot"));
 
-    // A tick's cycle that finds nothing new; a day-long interval names the day.
+    // While a tick's cycle runs, the status says so and keeps the last
+    // cycle's summary; that cycle finds nothing new. A day-long interval
+    // names the day.
+    QString whileChecking;
+    http.whileWaiting = [&] { whileChecking = monitor().trayIcon->toolTip(); };
     monitor().tmTimer(&monitor().tm);
+    http.whileWaiting = nullptr;
+    EXPECT_EQ(whileChecking, QStringLiteral("Corvane is checking automatically\nChecking now\n"
+                                            "Checked 2 addresses at 09:26:53: 2 changed, 0 failed"));
     pickInterval(QStringLiteral("24 hrs"));
     EXPECT_EQ(monitor().trayIcon->toolTip(),
               QStringLiteral("Corvane is checking automatically\nNext check at 09:26:53 on 15/03/2026\n"
-                             "Checked 2 addresses at 09:26:53: no change"));
+                             "Checked 2 addresses at 09:26:53: 0 changed, 0 failed"));
 
-    // A failure is told too.
+    // A failure is told too; unattended, it waits in no message box.
     http.setFailure(QStringLiteral("http://alpha.example/"), QStringLiteral("the host was not found"));
-    guarded([this] { monitor().tmTimer(&monitor().tm); })();
-    EXPECT_EQ(dialogs.takeErrors(), QStringList{QStringLiteral("the host was not found")});
-    EXPECT_TRUE(monitor().trayIcon->toolTip().endsWith(
-        QStringLiteral("Checked 1 address at 09:26:53: 1 failed (the host was not found)")))
-        << monitor().trayIcon->toolTip().toStdString();
+    monitor().tmTimer(&monitor().tm);
+    EXPECT_EQ(dialogs.takeErrors(), QStringList{});
+    EXPECT_EQ(monitor().AutoIdiot->toolTip(),
+              QStringLiteral("Corvane is checking automatically\nNext check at 09:26:53 on 15/03/2026\n"
+                             "Checked 2 addresses at 09:26:53: 0 changed, 1 failed"));
+    EXPECT_EQ(monitor().lblCheckSummary->text(), QStringLiteral("Checked 2 addresses at 09:26:53: 0 changed, 1 failed"))
+        << "the summary line says the same";
 
     monitor().AutoIdiotMouseDown(monitor().AutoIdiot);
     EXPECT_FALSE(monitor().trayIcon->isVisible());

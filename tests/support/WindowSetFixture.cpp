@@ -27,6 +27,8 @@ void WindowSetFixture::SetUp()
     catalog = std::make_unique<SqliteCatalog>(repo->repository());
     cataloguing = std::make_unique<Cataloguing>(*catalog, repo->repository());
     context->cataloguing = cataloguing.get();
+    checkStatus = std::make_unique<TableCheckStatus>(QDir::currentPath());
+    context->checkStatus = checkStatus.get();
     setErrorReporter([this](const QString& text) { dialogs.showError(text); });
     if (createOnSetUp)
         createWindows();
@@ -42,6 +44,7 @@ void WindowSetFixture::TearDown()
                                             << dialogs.messages.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(dialogs.errors.isEmpty()) << "errors nobody expected: "
                                           << dialogs.errors.join(QStringLiteral(" | ")).toStdString();
+    checkStatus.reset();
     repo.reset();
 }
 
