@@ -5,8 +5,9 @@
 //   corvane_word_diff_bench [megabytes] [folder-of-html ...]
 //
 // The text is the readable text of real pages (the shared corpus,
-// CORVANE_CORPUS, default /work/shared/corpus/web, and the test pages in the
-// source tree), repeated until it is large enough, as the catalog keeps it.
+// CORVANE_CORPUS, default shared/corpus/web beside the source tree's folder,
+// and the test pages in the source tree), repeated until it is large enough,
+// as the catalog keeps it.
 // Each case reports the median of five runs, in CPU time and wall time.
 
 #include "platform/PageText.h"
@@ -133,7 +134,7 @@ int main(int argc, char** argv)
             folders << QString::fromLocal8Bit(argv[i]);
     }
     if (folders.isEmpty())
-        folders = {qEnvironmentVariable("CORVANE_CORPUS", QStringLiteral("/work/shared/corpus/web")),
+        folders = {qEnvironmentVariable("CORVANE_CORPUS", QDir::cleanPath(QStringLiteral(CORVANE_BENCH_DATA "/../../../shared/corpus/web"))),
                    QStringLiteral(CORVANE_BENCH_DATA)};
     InitPageTextParser();
     const QString pages = readableText(folders);
