@@ -60,10 +60,12 @@ long long FirstFreePageNumber(const QString& folder, const QString& archivePath,
                               long long from)
 {
     const QString prefix = (QString::fromStdString(pageName) + QLatin1Char('[')).toCaseFolded();
-    const QString suffix = QStringLiteral("].htm");
     QSet<long long> taken;
     const auto note = [&](const QString& fileName) {
         const QString name = fileName.toCaseFolded();
+        // A complete copy left without its page file still holds its
+        // number: a new page must not take it as its own.
+        const QString suffix = name.endsWith(QStringLiteral(".mhtml")) ? QStringLiteral("].mhtml") : QStringLiteral("].htm");
         if (name.size() <= prefix.size() + suffix.size() || !name.startsWith(prefix) || !name.endsWith(suffix))
             return;
         const QString digits = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size());

@@ -18,7 +18,8 @@ QString PageFileNameProblem(const std::string& fileName);
 void WritePageFile(const QString& folder, const std::string& fileName, const std::string& content);
 
 // The first page number from `from` on whose page file (pageName + "[" + n +
-// "].htm") is not kept already, in the page folder or in the archive (names
+// "].htm") or complete copy (the same with ".mhtml") is not kept already, in
+// the page folder or in the archive (names
 // compared without regard to case, as stored pages are looked up). Emptying
 // the monitor's tables sets the page counter back to 0 while the history
 // still lists the older pages by name, and after a crash the counter on disk

@@ -224,6 +224,7 @@ void TfmScrapmill::btnCheckWorkFileClick(QObject*)
 
 void TfmScrapmill::btnProcessClipClick(QObject* Sender)
 {
+    SavedPageFile.clear();
     advanceClipID();
     cbChanged->setCheckedByCode(false);
     cbImportant->setCheckedByCode(false);
@@ -291,6 +292,7 @@ void TfmScrapmill::btnSaveHTMClick(QObject*)
     const std::string fileName = PageFileName(url, id);
     WritePageFile(PageFolder, fileName, workingText_);
     const QString filePath = PageFolder + QLatin1Char('/') + QString::fromStdString(fileName);
+    SavedPageFile = filePath;
 
     const QDateTime now = context_.clock.now();
     // Never fails the save: a page the catalog missed is catalogued at the next start.

@@ -46,6 +46,9 @@ public:
     // The search words found on the last changed page, lower-cased, each
     // preceded by a blank.
     std::string FoundWords;
+    // The full path of the page file the last capture saved; empty when it
+    // saved none.
+    QString SavedPageFile;
 
     void btnCheckWorkFileClick(QObject* Sender);
     void btnProcessClipClick(QObject* Sender);

@@ -1,9 +1,13 @@
 #include "platform/WebEngineBrowser.h"
 
+#include "platform/BaseAddress.h"
 #include "platform/Error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <QNetworkCookieJar>
 #include <QPointer>
 #include <QUrl>
@@ -21,6 +25,7 @@
 #include <QWebEngineView>
 
 #include <cstdio>
+#include <utility>
 #include <unistd.h>
 
 namespace corvane {
@@ -90,7 +95,7 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent, const QString& startPage)
                              && info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
                              return;
                          if (NavigateComplete2)
-                             NavigateComplete2(info.url().toString());
+                             NavigateComplete2(reported(info.url()));
                      });
 }
 
@@ -123,7 +128,13 @@ void WebEngineBrowser::Navigate(const QString& address)
 // not end saved is reported.
 void WebEngineBrowser::startDownload(QWebEngineDownloadRequest* download)
 {
-    if (download->page() != view_->page() || download->state() != QWebEngineDownloadRequest::DownloadRequested)
+    if (download->page() != view_->page())
+        return;
+    if (download->isSavePageDownload()) {
+        followSave(download);
+        return;
+    }
+    if (download->state() != QWebEngineDownloadRequest::DownloadRequested)
         return;
     const QString target = ChooseDownloadFile ? ChooseDownloadFile(download->downloadFileName()) : QString();
     if (target.isEmpty()) {
@@ -169,7 +180,104 @@ void WebEngineBrowser::Reload()
 
 QString WebEngineBrowser::LocationURL() const
 {
-    return view_->url().toString();
+    return reported(view_->url());
+}
+
+QString WebEngineBrowser::reported(const QUrl& shown) const
+{
+    const auto page = storedPages_.constFind(shown.adjusted(QUrl::RemoveFragment));
+    if (page == storedPages_.constEnd())
+        return shown.toString();
+    QUrl file = *page;
+    file.setFragment(shown.fragment());
+    return file.toString();
+}
+
+void WebEngineBrowser::ShowStoredPage(const QString& pageFile, const QString& completeCopy, const QString& address)
+{
+    QString shown = completeCopy;
+    if (shown.isEmpty() && !address.isEmpty())
+        shown = withBase(pageFile, address);
+    if (shown.isEmpty())
+        shown = pageFile;
+    const QUrl url = QUrl::fromLocalFile(shown);
+    storedPages_.insert(url, QUrl::fromLocalFile(pageFile));
+    view_->load(url);
+}
+
+// The copy goes into a folder of this run's own, under the page file's name
+// (the engine shows it in the page's title where the page has none); the
+// page file itself stays as it was fetched.
+QString WebEngineBrowser::withBase(const QString& pageFile, const QString& address)
+{
+    QFile file(pageFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray source = file.readAll();
+    const QByteArray page = WithBaseAddress(source, address);
+    if (page == source)
+        return {};
+    if (!baseCopies_) {
+        baseCopies_ = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("corvane-pages-XXXXXX")));
+        if (!baseCopies_->isValid()) {
+            baseCopies_.reset();
+            return {};
+        }
+    }
+    const QString copy = baseCopies_->filePath(QFileInfo(pageFile).fileName());
+    QSaveFile out(copy);
+    if (!out.open(QIODevice::WriteOnly) || out.write(page) != page.size() || !out.commit())
+        return {};
+    return copy;
+}
+
+// The engine hands the save to its downloads already accepted, under the path
+// it was given.
+void WebEngineBrowser::SavePage(const QString& path, std::function<void(const QString& failure)> done)
+{
+    CancelSavePage();
+    savePath_ = QFileInfo(path).absoluteFilePath();
+    saveDone_ = std::move(done);
+    view_->page()->save(savePath_, QWebEngineDownloadRequest::MimeHtmlSaveFormat);
+}
+
+void WebEngineBrowser::followSave(QWebEngineDownloadRequest* download)
+{
+    const QString path = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
+    if (!saveDone_ || saving_ || QFileInfo(path).absoluteFilePath() != savePath_) {
+        // A save nobody waits for any more.
+        download->cancel();
+        return;
+    }
+    saving_ = download;
+    QObject::connect(download, &QWebEngineDownloadRequest::isFinishedChanged, view_, [this, download] {
+        if (!download->isFinished() || download != saving_)
+            return;
+        if (download->state() == QWebEngineDownloadRequest::DownloadCompleted)
+            endSave(QString());
+        else if (download->state() == QWebEngineDownloadRequest::DownloadCancelled)
+            endSave(QStringLiteral("the save was cancelled"));
+        else
+            endSave(download->interruptReasonString());
+    });
+}
+
+void WebEngineBrowser::endSave(const QString& failure)
+{
+    const std::function<void(const QString&)> done = std::exchange(saveDone_, nullptr);
+    saving_.clear();
+    savePath_.clear();
+    if (done)
+        done(failure);
+}
+
+void WebEngineBrowser::CancelSavePage()
+{
+    saveDone_ = nullptr;
+    savePath_.clear();
+    if (QWebEngineDownloadRequest* download = saving_.data(); download && !download->isFinished())
+        download->cancel();
+    saving_.clear();
 }
 
 void WebEngineBrowser::prepareEnvironment()

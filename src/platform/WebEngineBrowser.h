@@ -2,9 +2,14 @@
 
 #include "platform/WebBrowser.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QUrl>
+
+#include <memory>
 
 class QNetworkCookieJar;
+class QTemporaryDir;
 class QWebEngineDownloadRequest;
 class QWebEngineView;
 
@@ -24,6 +29,9 @@ public:
     void GoHome() override;
     void Reload() override;
     QString LocationURL() const override;
+    void ShowStoredPage(const QString& pageFile, const QString& completeCopy, const QString& address) override;
+    void SavePage(const QString& path, std::function<void(const QString& failure)> done) override;
+    void CancelSavePage() override;
 
     // The engine refuses to run as root with its sandbox on. Call before the
     // application object exists: as root, turns the sandbox off and says so
@@ -32,9 +40,23 @@ public:
 
 private:
     void startDownload(QWebEngineDownloadRequest* download);
+    void followSave(QWebEngineDownloadRequest* download);
+    void endSave(const QString& failure);
+    // The page file that the shown address stands for, or the address itself.
+    QString reported(const QUrl& shown) const;
+    // The page file with its base address, written where the browser can
+    // load it; empty when it cannot be.
+    QString withBase(const QString& pageFile, const QString& address);
 
     QPointer<QWebEngineView> view_;
     QString startPage_;
+    // What each file shown for a stored page stands for: its page file.
+    QHash<QUrl, QUrl> storedPages_;
+    // Copies of page files with their base address, for this run only.
+    std::unique_ptr<QTemporaryDir> baseCopies_;
+    QString savePath_;
+    std::function<void(const QString&)> saveDone_;
+    QPointer<QWebEngineDownloadRequest> saving_;
 };
 
 // The factory the program hands to the main window. With cookies, the
