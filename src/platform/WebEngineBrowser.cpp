@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryDir>
+#include <QBuffer>
+#include <QUuid>
 #include <QNetworkCookieJar>
 #include <QPointer>
 #include <QUrl>
@@ -22,6 +22,9 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
 #include <cstdio>
@@ -70,7 +73,61 @@ private:
     const QString frameMarker_;
 };
 
+// A file:// page may load nothing from the web, and allowing it would let a
+// stored page (the web's content, scripts included) read the user's files
+// and send them away. A page file with its base address is therefore served
+// under a scheme of its own, whose documents have no access to files and
+// load their styles and images from the site as any web page does.
+const QByteArray StoredPageSchemeName = QByteArrayLiteral("corvane-stored");
+
+bool storedPageSchemeKnown()
+{
+    return QWebEngineUrlScheme::schemeByName(StoredPageSchemeName).name() == StoredPageSchemeName;
+}
+
 } // namespace
+
+// Serves the page files the browser was asked to show, each under an address
+// of its own that no page can guess (so no page can read a file through it),
+// read when the engine asks, with the base address put in.
+class WebEngineBrowser::StoredPageScheme : public QWebEngineUrlSchemeHandler {
+public:
+    struct Page {
+        QString file;
+        QString address;
+    };
+
+    QUrl add(const Page& page)
+    {
+        const QString token = QUuid::createUuid().toString(QUuid::Id128);
+        QUrl url;
+        url.setScheme(QString::fromLatin1(StoredPageSchemeName));
+        url.setPath(QLatin1Char('/') + token + QLatin1Char('/') + QFileInfo(page.file).fileName());
+        pages_.insert(token, page);
+        return url;
+    }
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        const QString token = job->requestUrl().path().section(QLatin1Char('/'), 1, 1);
+        const auto page = pages_.constFind(token);
+        if (page == pages_.constEnd()) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        QFile file(page->file);
+        if (!file.open(QIODevice::ReadOnly)) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto* body = new QBuffer(job);
+        body->setData(WithBaseAddress(file.readAll(), page->address));
+        job->reply(QByteArrayLiteral("text/html"), body);
+    }
+
+private:
+    QHash<QString, Page> pages_;
+};
 
 WebEngineBrowser::WebEngineBrowser(QWidget* parent, const QString& startPage)
     : view_(new QWebEngineView(parent)), startPage_(startPage)
@@ -87,6 +144,10 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent, const QString& startPage)
                      });
     QObject::connect(view_->page()->profile(), &QWebEngineProfile::downloadRequested, view_,
                      [this](QWebEngineDownloadRequest* download) { startDownload(download); });
+    if (storedPageSchemeKnown() && !view_->page()->profile()->urlSchemeHandler(StoredPageSchemeName)) {
+        scheme_ = std::make_unique<StoredPageScheme>();
+        view_->page()->profile()->installUrlSchemeHandler(StoredPageSchemeName, scheme_.get());
+    }
     // A page that ends with an error page completes too (the user sees where
     // the browser went); a load stopped by the next navigation does not.
     QObject::connect(view_->page(), &QWebEnginePage::loadingChanged, view_,
@@ -101,6 +162,8 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent, const QString& startPage)
 
 WebEngineBrowser::~WebEngineBrowser()
 {
+    if (scheme_ && view_)
+        view_->page()->profile()->removeUrlSchemeHandler(scheme_.get());
     // The view goes first, so that no signal reaches a browser that is gone.
     delete view_.data();
 }
@@ -195,40 +258,15 @@ QString WebEngineBrowser::reported(const QUrl& shown) const
 
 void WebEngineBrowser::ShowStoredPage(const QString& pageFile, const QString& completeCopy, const QString& address)
 {
-    QString shown = completeCopy;
-    if (shown.isEmpty() && !address.isEmpty())
-        shown = withBase(pageFile, address);
-    if (shown.isEmpty())
-        shown = pageFile;
-    const QUrl url = QUrl::fromLocalFile(shown);
-    storedPages_.insert(url, QUrl::fromLocalFile(pageFile));
-    view_->load(url);
-}
-
-// The copy goes into a folder of this run's own, under the page file's name
-// (the engine shows it in the page's title where the page has none); the
-// page file itself stays as it was fetched.
-QString WebEngineBrowser::withBase(const QString& pageFile, const QString& address)
-{
-    QFile file(pageFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray source = file.readAll();
-    const QByteArray page = WithBaseAddress(source, address);
-    if (page == source)
-        return {};
-    if (!baseCopies_) {
-        baseCopies_ = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("corvane-pages-XXXXXX")));
-        if (!baseCopies_->isValid()) {
-            baseCopies_.reset();
-            return {};
-        }
-    }
-    const QString copy = baseCopies_->filePath(QFileInfo(pageFile).fileName());
-    QSaveFile out(copy);
-    if (!out.open(QIODevice::WriteOnly) || out.write(page) != page.size() || !out.commit())
-        return {};
-    return copy;
+    QUrl shown;
+    if (!completeCopy.isEmpty())
+        shown = QUrl::fromLocalFile(completeCopy);
+    else if (!address.isEmpty() && scheme_)
+        shown = scheme_->add({pageFile, address});
+    else
+        shown = QUrl::fromLocalFile(pageFile);
+    storedPages_.insert(shown, QUrl::fromLocalFile(pageFile));
+    view_->load(shown);
 }
 
 // The engine hands the save to its downloads already accepted, under the path
@@ -282,6 +320,11 @@ void WebEngineBrowser::CancelSavePage()
 
 void WebEngineBrowser::prepareEnvironment()
 {
+    if (!storedPageSchemeKnown()) {
+        QWebEngineUrlScheme scheme(StoredPageSchemeName);
+        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+        QWebEngineUrlScheme::registerScheme(scheme);
+    }
     if (geteuid() != 0)
         return;
     // QTWEBENGINE_DISABLE_SANDBOX alone is not enough on every platform

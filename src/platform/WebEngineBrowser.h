@@ -9,7 +9,6 @@
 #include <memory>
 
 class QNetworkCookieJar;
-class QTemporaryDir;
 class QWebEngineDownloadRequest;
 class QWebEngineView;
 
@@ -33,9 +32,11 @@ public:
     void SavePage(const QString& path, std::function<void(const QString& failure)> done) override;
     void CancelSavePage() override;
 
-    // The engine refuses to run as root with its sandbox on. Call before the
-    // application object exists: as root, turns the sandbox off and says so
-    // on standard error; as an ordinary user, changes nothing.
+    // Call before the application object exists. The engine refuses to run
+    // as root with its sandbox on: as root, turns the sandbox off and says
+    // so on standard error. And makes the scheme known under which stored
+    // pages are shown with their base address, which the engine takes only
+    // before its first use.
     static void prepareEnvironment();
 
 private:
@@ -44,16 +45,15 @@ private:
     void endSave(const QString& failure);
     // The page file that the shown address stands for, or the address itself.
     QString reported(const QUrl& shown) const;
-    // The page file with its base address, written where the browser can
-    // load it; empty when it cannot be.
-    QString withBase(const QString& pageFile, const QString& address);
+    class StoredPageScheme;
 
     QPointer<QWebEngineView> view_;
     QString startPage_;
-    // What each file shown for a stored page stands for: its page file.
+    // What each address shown for a stored page stands for: its page file.
     QHash<QUrl, QUrl> storedPages_;
-    // Copies of page files with their base address, for this run only.
-    std::unique_ptr<QTemporaryDir> baseCopies_;
+    // Serves page files with their base address; none when the scheme could
+    // not be made known in time.
+    std::unique_ptr<StoredPageScheme> scheme_;
     QString savePath_;
     std::function<void(const QString&)> saveDone_;
     QPointer<QWebEngineDownloadRequest> saving_;
