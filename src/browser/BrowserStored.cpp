@@ -114,6 +114,11 @@ void TfmBrowser::beginCompleteCopy(const QString& folder)
     dropCompleteCopy();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
+    // What a grab cut short by a crash left: one program works in a folder,
+    // and it grabs one page at a time, so no other grab is writing these.
+    const QDir pages(folder);
+    for (const QString& left : pages.entryList({QStringLiteral(".copy-*.part")}, QDir::Files | QDir::Hidden))
+        QFile::remove(pages.filePath(left));
     auto copy = std::make_shared<PendingCopy>();
     // Hidden and named like no stored page, so that a copy never finished
     // is neither archived nor taken for a page.

@@ -172,10 +172,12 @@ TEST_F(StoredPageTest, OnlyPageFilesOfThePageFolderOpenAsStoredPages)
 TEST_F(StoredPageTest, AGrabKeepsThePageAsTheBrowserShowsItBesideThePageFile)
 {
     http.setPage(Harbour, "<html><body>Harbour news</body></html>");
+    // A copy a crash cut short, left by an earlier run.
+    writeFile(page(QStringLiteral(".copy-0123.part")), "half a copy");
     grab(Harbour);
 
     EXPECT_EQ(pageFolder(), (QStringList{QStringLiteral("harbour[2].htm"), QStringLiteral("harbour[2].mhtml")}))
-        << "nothing else is left in the page folder";
+        << "nothing else is left in the page folder, nor anything an earlier grab left";
     EXPECT_EQ(readFile(page(QStringLiteral("harbour[2].htm"))), "<html><body>Harbour news</body></html>\r\n");
     EXPECT_EQ(readFile(page(QStringLiteral("harbour[2].mhtml"))), browser->saveBytes);
     ASSERT_EQ(browser->saved.size(), 1);
