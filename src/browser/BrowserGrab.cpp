@@ -70,7 +70,9 @@ void TfmBrowser::btnPageGrabClick(QObject* Sender)
         throw;
     }
     // The page file is saved whatever becomes of its complete copy.
-    const QString copyProblem = keepCompleteCopy(fmScrapmill->SavedPageFile);
+    const std::string& saved = fmScrapmill->lastCapture().pageFile;
+    const QString copyProblem = keepCompleteCopy(
+        saved.empty() ? QString() : fmScrapmill->PageFolder + QLatin1Char('/') + QString::fromStdString(saved));
 
     lblRightGrab->hide();
     fldURLChange(Sender);

@@ -49,6 +49,7 @@ public:
     int cancelledSaves = 0;
 
     QStringList navigated;
+    std::function<void(const QString&)> onNavigate; // runs after each Navigate
     QString location;
     int homes = 0;
     int reloads = 0;
