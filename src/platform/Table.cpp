@@ -317,14 +317,10 @@ std::shared_ptr<TableFile> acquireFile(const QString& path, const TableDef& def)
         }
     }
 
-    // In a table with a write-ahead log (useWriteAheadLog) a commit waits for
-    // no disk write; a killed program still loses no committed row.
-    {
-        Statement mode(file->db, QStringLiteral("PRAGMA journal_mode"));
-        if (mode.prepared() == SQLITE_OK && mode.step() == SQLITE_ROW
-            && columnValue(mode.get(), 0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
-            sqlite3_exec(file->db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    }
+    // A table with a write-ahead log (useWriteAheadLog) still syncs its log
+    // at every commit: a saved page's entry and rows must outlive a power
+    // cut as its page file does.
+    sqlite3_exec(file->db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
 
     files[path] = file;
     return file;

@@ -97,10 +97,10 @@ public:
     // Creates an empty table file in folder under the definition's file name.
     static void create(const QString& folder, const TableDef& def);
     // Gives the table file at path a write-ahead log instead of a rollback
-    // journal, once, when no program has it open: a commit then waits for no
-    // disk write. A killed program loses no committed row; a power cut or a
-    // system crash leaves the table whole and may forget the last rows
-    // written before it. The log is merged and removed when the last
+    // journal, once, when no program has it open: a commit then waits for the
+    // disk once, for the log, instead of four times and a journal deletion.
+    // Neither a killed program nor a power cut loses a committed row. The log
+    // is merged and removed when the last
     // connection closes, and the next opening takes in one that a killed
     // program left. Only the main program switches its tables, at its start;
     // false when the file was not switched (it keeps its rollback journal and
