@@ -11,6 +11,7 @@
 #include "frame/Controls.h"
 #include "frame/Program.h"
 #include "monitor/SMControlU.h"
+#include "platform/Dialogs.h"
 #include "platform/Utf8.h"
 #include "platform/WebBrowser.h"
 
@@ -59,13 +60,19 @@ void TfmBrowser::btnPageGrabClick(QObject* Sender)
     };
     try {
         fmScrapmill->btnCheckWorkFileClick(Sender);
+        beginCompleteCopy(fmScrapmill->PageFolder);
         fmScrapmill->fldURL->setTextByCode(fldURL->text());
         fmScrapmill->btnProcessClipClick(Sender);
     } catch (...) {
+        dropCompleteCopy();
         restoreFlags();
         lblOneMoment->hide();
         throw;
     }
+    // The page file is saved whatever becomes of its complete copy.
+    const std::string& saved = fmScrapmill->lastCapture().pageFile;
+    const QString copyProblem = keepCompleteCopy(
+        saved.empty() ? QString() : fmScrapmill->PageFolder + QLatin1Char('/') + QString::fromStdString(saved));
 
     lblRightGrab->hide();
     fldURLChange(Sender);
@@ -76,6 +83,12 @@ void TfmBrowser::btnPageGrabClick(QObject* Sender)
     // The widened reference panel covers "Working..." only in a window up to
     // about 1075 pixels wide: the grab has ended, so it goes.
     lblOneMoment->hide();
+    if (!copyProblem.isEmpty())
+        context_.dialogs.showMessage(
+            QStringLiteral("The page is saved, but not its complete copy as the browser shows it (%1). The stored "
+                           "page opens from its page file, with its images and styles from its site while the site "
+                           "is online.")
+                .arg(copyProblem));
 }
 
 void TfmBrowser::lblTopGrabClick(QObject*)

@@ -20,12 +20,9 @@
 
 namespace corvane {
 
-namespace {
-
-// The path of the page file called name in folder, found without regard to
-// case (an exact match first): "Find" lower-cases the entries it keeps, and
-// the page file keeps its name's own case. Empty when there is no such file.
-QString findPageFile(const QString& folder, const QString& name)
+// "Find" lower-cases the entries it keeps, and the page file keeps its
+// name's own case.
+QString TfmBrowser::findPageFile(const QString& folder, const QString& name)
 {
     if (name.isEmpty())
         return {};
@@ -42,8 +39,6 @@ QString findPageFile(const QString& folder, const QString& name)
     }
     return {};
 }
-
-} // namespace
 
 void TfmBrowser::setupHistory()
 {
@@ -116,7 +111,7 @@ void TfmBrowser::btnHistoryClick(QObject* Sender)
 void TfmBrowser::lbPickListDblClick(QObject* Sender)
 {
     const QString name = EntryPageFile(lbPickList->selectedLine());
-    const QString folder = StartDir + QStringLiteral("/ClipDocs");
+    const QString folder = pageFolder();
     fldURL->setTextByCode(folder + QLatin1Char('/') + name);
     if (findPageFile(folder, name).isEmpty()) {
         fmArchiving->fldExtractTargetFile = name;

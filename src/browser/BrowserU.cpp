@@ -103,7 +103,7 @@ void TfmBrowser::lblGoWebClick(QObject* Sender)
     if (fldURL->text().isEmpty())
         return;
     btnIncSearchClick(Sender);
-    Browser->Navigate(fldURL->text());
+    showAddress(fldURL->text());
     reached_ = Reached::Unknown;
     fldMRU->addItem(fldURL->text());
     btnGrabPageClick(Sender);

@@ -98,6 +98,10 @@ public:
     // True until the first activation has run its one-time set-up.
     bool FirstActivation = true;
 
+    // How long a grab waits for the browser's complete copy of the page
+    // once the page file is saved; the grab then goes on without it.
+    int completeCopyWaitMs = 15000;
+
     // The designed size where the screen has room for it, else the screen's
     // free area, centred on the screen: before the window is first shown, so
     // that its first activation sees the width the screen allows.
@@ -169,6 +173,13 @@ public:
     // constructor runs it once, after the controls exist.
     void setupHistory();
 
+    // Stored pages in the browser (BrowserStored.cpp). Opens an address, or
+    // a stored page file as its complete copy or with its base address.
+    void showAddress(const QString& address);
+    // The address a stored page was fetched from, from the catalog or
+    // Clips.DAT; empty when neither knows it.
+    QString storedPageAddress(const QString& fileName);
+
     // The page catalog's part (BrowserCatalog.cpp).
     // "Find" with "Page text": lists the snapshot entries of the stored pages
     // whose text holds the words, or says in the list why there are none.
@@ -214,6 +225,21 @@ private:
     bool grabInRightStrip(int fromWidth) const;
     QString helpFile(const QString& name) const;
     void loadHelp(const QString& name);
+
+    QString pageFolder() const;
+    // The path of the file called name in folder, found without regard to
+    // case (an exact match first); empty when there is none.
+    static QString findPageFile(const QString& folder, const QString& name);
+
+    // The grab's complete copy of the page the browser shows (BrowserStored.cpp):
+    // begun into a temporary file in the page folder; kept under the name of
+    // the page file the capture saved, which returns why it could not be
+    // (empty when it was kept, or when no page was saved); or dropped.
+    struct PendingCopy;
+    void beginCompleteCopy(const QString& folder);
+    QString keepCompleteCopy(const QString& pageFile);
+    void dropCompleteCopy();
+    std::shared_ptr<PendingCopy> pendingCopy_;
 
     // Whether the browser shows a stored page, which is never offered for a
     // grab (the grab fetches the browser's page over HTTP). Until the first

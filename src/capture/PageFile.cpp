@@ -73,10 +73,14 @@ TakenPageNames::TakenPageNames(const QString& folder, const QString& archivePath
 long long TakenPageNames::firstFree(const std::string& pageName, long long from) const
 {
     // Only the name the number gives counts: "example[07].htm" is not page 7.
+    // A complete copy left without its page file still holds its number: a
+    // new page must not take it as its own.
     const QString prefix = QString::fromStdString(pageName) + QLatin1Char('[');
-    const QString suffix = QStringLiteral("].htm");
+    const auto taken = [&](long long n, const QString& suffix) {
+        return names_.contains((prefix + QString::number(n) + suffix).toCaseFolded());
+    };
     long long n = from;
-    while (names_.contains((prefix + QString::number(n) + suffix).toCaseFolded()))
+    while (taken(n, QStringLiteral("].htm")) || taken(n, QStringLiteral("].mhtml")))
         ++n;
     return n;
 }

@@ -33,7 +33,8 @@ public:
     TakenPageNames(const QString& folder, const QString& archivePath);
 
     // The first page number from `from` on whose page file (pageName + "[" +
-    // n + "].htm") is not kept already.
+    // n + "].htm") and complete copy (the same with ".mhtml") are not kept
+    // already.
     long long firstFree(const std::string& pageName, long long from) const;
     // A page file written since this was made.
     void add(const std::string& fileName);

@@ -31,8 +31,26 @@ public:
     // Loads the page now shown again.
     virtual void Reload() = 0;
     // The address of the page now shown, including pages reached by links
-    // and redirections; empty before the first page.
+    // and redirections; empty before the first page. A stored page shown by
+    // ShowStoredPage counts as its page file, whichever file shows it.
     virtual QString LocationURL() const = 0;
+
+    // Shows a stored page: its complete copy when there is one (the page as
+    // the browser showed it when it was grabbed, images and styles
+    // included, offline); otherwise the page file itself, with address (the
+    // address it was fetched from, when known) as the base of its relative
+    // addresses, so that its styles and images load from the site while the
+    // site is online. Completions and LocationURL name the page file.
+    virtual void ShowStoredPage(const QString& pageFile, const QString& completeCopy, const QString& address) = 0;
+
+    // Saves the page now shown, as it is shown, into one self-contained
+    // MHTML file at path. Returns at once; done runs once, later, with an
+    // empty text when the file is complete, else with why not. Starting a
+    // save gives up the one before.
+    virtual void SavePage(const QString& path, std::function<void(const QString& failure)> done) = 0;
+    // Gives up the save under way, if any: its done never runs, and the
+    // caller removes what it may have written.
+    virtual void CancelSavePage() = 0;
 
     // Raised once for every completed navigation of the page and of the
     // frames inside it, with the address reached.

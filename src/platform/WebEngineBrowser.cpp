@@ -1,9 +1,13 @@
 #include "platform/WebEngineBrowser.h"
 
+#include "platform/BaseAddress.h"
 #include "platform/Error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QBuffer>
+#include <QUuid>
 #include <QNetworkCookieJar>
 #include <QPointer>
 #include <QUrl>
@@ -18,9 +22,13 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
 #include <cstdio>
+#include <utility>
 #include <unistd.h>
 
 namespace corvane {
@@ -65,7 +73,61 @@ private:
     const QString frameMarker_;
 };
 
+// A file:// page may load nothing from the web, and allowing it would let a
+// stored page (the web's content, scripts included) read the user's files
+// and send them away. A page file with its base address is therefore served
+// under a scheme of its own, whose documents have no access to files and
+// load their styles and images from the site as any web page does.
+const QByteArray StoredPageSchemeName = QByteArrayLiteral("corvane-stored");
+
+bool storedPageSchemeKnown()
+{
+    return QWebEngineUrlScheme::schemeByName(StoredPageSchemeName).name() == StoredPageSchemeName;
+}
+
 } // namespace
+
+// Serves the page files the browser was asked to show, each under an address
+// of its own that no page can guess (so no page can read a file through it),
+// read when the engine asks, with the base address put in.
+class WebEngineBrowser::StoredPageScheme : public QWebEngineUrlSchemeHandler {
+public:
+    struct Page {
+        QString file;
+        QString address;
+    };
+
+    QUrl add(const Page& page)
+    {
+        const QString token = QUuid::createUuid().toString(QUuid::Id128);
+        QUrl url;
+        url.setScheme(QString::fromLatin1(StoredPageSchemeName));
+        url.setPath(QLatin1Char('/') + token + QLatin1Char('/') + QFileInfo(page.file).fileName());
+        pages_.insert(token, page);
+        return url;
+    }
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        const QString token = job->requestUrl().path().section(QLatin1Char('/'), 1, 1);
+        const auto page = pages_.constFind(token);
+        if (page == pages_.constEnd()) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        QFile file(page->file);
+        if (!file.open(QIODevice::ReadOnly)) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto* body = new QBuffer(job);
+        body->setData(WithBaseAddress(file.readAll(), page->address));
+        job->reply(QByteArrayLiteral("text/html"), body);
+    }
+
+private:
+    QHash<QString, Page> pages_;
+};
 
 WebEngineBrowser::WebEngineBrowser(QWidget* parent, const QString& startPage)
     : view_(new QWebEngineView(parent)), startPage_(startPage)
@@ -82,6 +144,10 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent, const QString& startPage)
                      });
     QObject::connect(view_->page()->profile(), &QWebEngineProfile::downloadRequested, view_,
                      [this](QWebEngineDownloadRequest* download) { startDownload(download); });
+    if (storedPageSchemeKnown() && !view_->page()->profile()->urlSchemeHandler(StoredPageSchemeName)) {
+        scheme_ = std::make_unique<StoredPageScheme>();
+        view_->page()->profile()->installUrlSchemeHandler(StoredPageSchemeName, scheme_.get());
+    }
     // A page that ends with an error page completes too (the user sees where
     // the browser went); a load stopped by the next navigation does not.
     QObject::connect(view_->page(), &QWebEnginePage::loadingChanged, view_,
@@ -90,12 +156,14 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent, const QString& startPage)
                              && info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
                              return;
                          if (NavigateComplete2)
-                             NavigateComplete2(info.url().toString());
+                             NavigateComplete2(reported(info.url()));
                      });
 }
 
 WebEngineBrowser::~WebEngineBrowser()
 {
+    if (scheme_ && view_)
+        view_->page()->profile()->removeUrlSchemeHandler(scheme_.get());
     // The view goes first, so that no signal reaches a browser that is gone.
     delete view_.data();
 }
@@ -123,7 +191,13 @@ void WebEngineBrowser::Navigate(const QString& address)
 // not end saved is reported.
 void WebEngineBrowser::startDownload(QWebEngineDownloadRequest* download)
 {
-    if (download->page() != view_->page() || download->state() != QWebEngineDownloadRequest::DownloadRequested)
+    if (download->page() != view_->page())
+        return;
+    if (download->isSavePageDownload()) {
+        followSave(download);
+        return;
+    }
+    if (download->state() != QWebEngineDownloadRequest::DownloadRequested)
         return;
     const QString target = ChooseDownloadFile ? ChooseDownloadFile(download->downloadFileName()) : QString();
     if (target.isEmpty()) {
@@ -169,11 +243,88 @@ void WebEngineBrowser::Reload()
 
 QString WebEngineBrowser::LocationURL() const
 {
-    return view_->url().toString();
+    return reported(view_->url());
+}
+
+QString WebEngineBrowser::reported(const QUrl& shown) const
+{
+    const auto page = storedPages_.constFind(shown.adjusted(QUrl::RemoveFragment));
+    if (page == storedPages_.constEnd())
+        return shown.toString();
+    QUrl file = *page;
+    file.setFragment(shown.fragment());
+    return file.toString();
+}
+
+void WebEngineBrowser::ShowStoredPage(const QString& pageFile, const QString& completeCopy, const QString& address)
+{
+    QUrl shown;
+    if (!completeCopy.isEmpty())
+        shown = QUrl::fromLocalFile(completeCopy);
+    else if (!address.isEmpty() && scheme_)
+        shown = scheme_->add({pageFile, address});
+    else
+        shown = QUrl::fromLocalFile(pageFile);
+    storedPages_.insert(shown, QUrl::fromLocalFile(pageFile));
+    view_->load(shown);
+}
+
+// The engine hands the save to its downloads already accepted, under the path
+// it was given.
+void WebEngineBrowser::SavePage(const QString& path, std::function<void(const QString& failure)> done)
+{
+    CancelSavePage();
+    savePath_ = QFileInfo(path).absoluteFilePath();
+    saveDone_ = std::move(done);
+    view_->page()->save(savePath_, QWebEngineDownloadRequest::MimeHtmlSaveFormat);
+}
+
+void WebEngineBrowser::followSave(QWebEngineDownloadRequest* download)
+{
+    const QString path = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
+    if (!saveDone_ || saving_ || QFileInfo(path).absoluteFilePath() != savePath_) {
+        // A save nobody waits for any more.
+        download->cancel();
+        return;
+    }
+    saving_ = download;
+    QObject::connect(download, &QWebEngineDownloadRequest::isFinishedChanged, view_, [this, download] {
+        if (!download->isFinished() || download != saving_)
+            return;
+        if (download->state() == QWebEngineDownloadRequest::DownloadCompleted)
+            endSave(QString());
+        else if (download->state() == QWebEngineDownloadRequest::DownloadCancelled)
+            endSave(QStringLiteral("the save was cancelled"));
+        else
+            endSave(download->interruptReasonString());
+    });
+}
+
+void WebEngineBrowser::endSave(const QString& failure)
+{
+    const std::function<void(const QString&)> done = std::exchange(saveDone_, nullptr);
+    saving_.clear();
+    savePath_.clear();
+    if (done)
+        done(failure);
+}
+
+void WebEngineBrowser::CancelSavePage()
+{
+    saveDone_ = nullptr;
+    savePath_.clear();
+    if (QWebEngineDownloadRequest* download = saving_.data(); download && !download->isFinished())
+        download->cancel();
+    saving_.clear();
 }
 
 void WebEngineBrowser::prepareEnvironment()
 {
+    if (!storedPageSchemeKnown()) {
+        QWebEngineUrlScheme scheme(StoredPageSchemeName);
+        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+        QWebEngineUrlScheme::registerScheme(scheme);
+    }
     if (geteuid() != 0)
         return;
     // QTWEBENGINE_DISABLE_SANDBOX alone is not enough on every platform

@@ -2,7 +2,11 @@
 
 #include "platform/WebBrowser.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QUrl>
+
+#include <memory>
 
 class QNetworkCookieJar;
 class QWebEngineDownloadRequest;
@@ -24,17 +28,35 @@ public:
     void GoHome() override;
     void Reload() override;
     QString LocationURL() const override;
+    void ShowStoredPage(const QString& pageFile, const QString& completeCopy, const QString& address) override;
+    void SavePage(const QString& path, std::function<void(const QString& failure)> done) override;
+    void CancelSavePage() override;
 
-    // The engine refuses to run as root with its sandbox on. Call before the
-    // application object exists: as root, turns the sandbox off and says so
-    // on standard error; as an ordinary user, changes nothing.
+    // Call before the application object exists. The engine refuses to run
+    // as root with its sandbox on: as root, turns the sandbox off and says
+    // so on standard error. And makes the scheme known under which stored
+    // pages are shown with their base address, which the engine takes only
+    // before its first use.
     static void prepareEnvironment();
 
 private:
     void startDownload(QWebEngineDownloadRequest* download);
+    void followSave(QWebEngineDownloadRequest* download);
+    void endSave(const QString& failure);
+    // The page file that the shown address stands for, or the address itself.
+    QString reported(const QUrl& shown) const;
+    class StoredPageScheme;
 
     QPointer<QWebEngineView> view_;
     QString startPage_;
+    // What each address shown for a stored page stands for: its page file.
+    QHash<QUrl, QUrl> storedPages_;
+    // Serves page files with their base address; none when the scheme could
+    // not be made known in time.
+    std::unique_ptr<StoredPageScheme> scheme_;
+    QString savePath_;
+    std::function<void(const QString&)> saveDone_;
+    QPointer<QWebEngineDownloadRequest> saving_;
 };
 
 // The factory the program hands to the main window. With cookies, the

@@ -1,6 +1,7 @@
 #include "utilities/ArchivingU.h"
 
 #include "frame/AppContext.h"
+#include "frame/CompleteCopy.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/ZipArchive.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,7 +39,8 @@ QStringList TfmArchiving::PageFiles(const QString& folder)
     // every exit).
     const auto entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
     for (const QFileInfo& info : entries) {
-        if (info.isFile() && !info.isSymLink() && MaskMatches(PageMask, info.fileName()))
+        if (info.isFile() && !info.isSymLink()
+            && (MaskMatches(PageMask, info.fileName()) || MaskMatches(CompleteCopyMask, info.fileName())))
             names << info.fileName();
     }
     return names;
@@ -81,21 +84,38 @@ void TfmArchiving::btnLoadArchiveClick(QObject*)
 // Deletes the page files that the last archiving put into the archive on
 // disk, each only while it is still the file that was archived: a page
 // written since (a second Corvane on the same folder) or changed since stays
-// for the next exit. A file that cannot be deleted is reported, and the exit
-// goes on, for its page is safe in the archive.
+// for the next exit. A page file and its complete copy leave together or
+// not at all, so that a page opened later never comes back without the copy
+// it has. A file that cannot be deleted is reported, and the exit goes on,
+// for its page is safe in the archive.
 void TfmArchiving::btnEmptyRepositoryClick(QObject*)
 {
     const QList<ArchivedFile> archived = std::exchange(archived_, {});
     if (emptyFolder_.isEmpty() || !QFileInfo(emptyFolder_).isDir() || archivedFolder_ != emptyFolder_)
         return;
-    QStringList kept;
+    const auto pathOf = [this](const QString& name) { return QFile::encodeName(emptyFolder_ + QLatin1Char('/') + name); };
+
+    QList<ArchivedFile> leaving;
+    QSet<QString> leavingNames;
     for (const ArchivedFile& file : archived) {
-        const QByteArray path = QFile::encodeName(emptyFolder_ + QLatin1Char('/') + file.name);
         struct stat info{};
-        if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != file.size
+        if (::lstat(pathOf(file.name).constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != file.size
             || info.st_mtim.tv_sec != file.modified)
             continue;
-        if (::unlink(path.constData()) == 0)
+        leaving << file;
+        leavingNames.insert(file.name);
+    }
+    QSet<QString> staying; // pages of which some file stays
+    for (const QString& name : PageFiles(emptyFolder_)) {
+        if (!leavingNames.contains(name))
+            staying.insert(StoredPageKey(name));
+    }
+
+    QStringList kept;
+    for (const ArchivedFile& file : leaving) {
+        if (staying.contains(StoredPageKey(file.name)))
+            continue;
+        if (::unlink(pathOf(file.name).constData()) == 0)
             continue;
         const int reason = errno;
         if (reason != ENOENT)
@@ -121,7 +141,19 @@ void TfmArchiving::ExtractNamedFile(QObject*)
 {
     if (!QFileInfo(fldZipFile).isFile() || extractorBaseFolder_.isEmpty())
         return;
-    ZipArchive(fldZipFile).extract(fldExtractTargetFile, extractorBaseFolder_, ZipArchive::Match::Name);
+    ZipArchive archive(fldZipFile);
+    const QStringList pages = archive.extract(fldExtractTargetFile, extractorBaseFolder_, ZipArchive::Match::Name);
+    if (pages.isEmpty())
+        return;
+    // The copy of the page file as it is named, which may differ in case
+    // from the name asked for. An archive made before complete copies
+    // existed has none, and the page shows from its page file.
+    try {
+        archive.extract(CompleteCopyName(pages.first()), extractorBaseFolder_, ZipArchive::Match::Name);
+    } catch (const CorvaneError& error) {
+        context_.dialogs.showError(QStringLiteral("%1. The page opens from its page file, without its complete copy.")
+                                       .arg(error.message()));
+    }
 }
 
 void TfmArchiving::btnEmptyArchivesClick(QObject*)

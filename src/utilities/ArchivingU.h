@@ -32,16 +32,19 @@ public:
     void btnEmptyRepositoryClick(QObject* Sender);
     void btnExtractClick(QObject* Sender);
     void btnEmptyArchivesClick(QObject* Sender);
-    // Brings back the one page file named by fldExtractTargetFile: the name
-    // is compared whole (without regard to case when no name is the same to
-    // the letter), never read as a mask, since page names taken from
-    // addresses may hold "?" and "*".
+    // Brings back the one page file named by fldExtractTargetFile, and its
+    // complete copy when the archive holds one: the name is compared whole
+    // (without regard to case when no name is the same to the letter), never
+    // read as a mask, since page names taken from addresses may hold "?" and
+    // "*". A page file that cannot be brought back throws; a complete copy
+    // that cannot is reported, and the page file serves without it.
     void ExtractNamedFile(QObject* Sender);
 
-    // The page files of folder: its regular files named like "*.htm" (never
-    // a link, a pipe or a device). This is the one place that says which
-    // files are stored pages: archiving adds these, and emptying deletes
-    // only what archiving took of them.
+    // The stored pages of folder: its regular files named like "*.htm" (page
+    // files) or "*.mhtml" (their complete copies), never a link, a pipe or a
+    // device. This is the one place that says which files are stored pages:
+    // archiving adds these, and emptying deletes only what archiving took of
+    // them.
     static QStringList PageFiles(const QString& folder);
 
 private:

@@ -145,8 +145,9 @@ TEST_F(BusyWhileWaiting, ExitDuringAGrabRunsItsStepsOnceTheGrabHasReturned)
     fmControl->cbGrabChanges->setCheckedByCode(true);
     grab();
     const QDir pages(repo->file(QStringLiteral("ClipDocs")));
-    const QStringList saved = pages.entryList({QStringLiteral("*.htm")}, QDir::Files);
-    ASSERT_EQ(saved.size(), 1);
+    const QStringList stored{QStringLiteral("*.htm"), QStringLiteral("*.mhtml")};
+    const QStringList saved = pages.entryList(stored, QDir::Files);
+    ASSERT_EQ(saved.size(), 2) << "the page file and its complete copy";
     const QString archive = repo->file(QStringLiteral("snaparchives.zip"));
     ASSERT_FALSE(QFileInfo::exists(archive));
 
@@ -171,12 +172,12 @@ TEST_F(BusyWhileWaiting, ExitDuringAGrabRunsItsStepsOnceTheGrabHasReturned)
     // The grab's fetch was cancelled: it ended without a message.
     EXPECT_EQ(http.fetched.size(), 1);
     EXPECT_TRUE(dialogs.errors.isEmpty());
-    // Then the exit steps ran: the first grab's page file (and no other) went
-    // into the archive and left the page folder.
+    // Then the exit steps ran: the first grab's page file and its complete
+    // copy (and no other) went into the archive and left the page folder.
     EXPECT_FALSE(fmBrowser->isVisible());
     ASSERT_TRUE(QFileInfo::exists(archive));
     EXPECT_EQ(ZipArchive(archive).entryNames(), saved);
-    EXPECT_TRUE(pages.entryList({QStringLiteral("*.htm")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(pages.entryList(stored, QDir::Files).isEmpty());
 }
 
 TEST_F(BusyWhileWaiting, ADeferredExitThatCannotArchiveIsShownAndTheProgramGoesOn)

@@ -234,7 +234,9 @@ TEST_F(CaptureNet, AGrabSavesEvenWithGrabChangesOffAndRestoresTheFlags)
     fmControl->cbGrabChanges->setCheckedByCode(false);
     grab(address, QString(300, QLatin1Char('t')));
 
-    EXPECT_EQ(pageFiles(), (QStringList{QStringLiteral("0[2].htm"), QStringLiteral("0[4].htm")}));
+    // Only the grab keeps a complete copy of the page the browser shows.
+    EXPECT_EQ(pageFiles(),
+              (QStringList{QStringLiteral("0[2].htm"), QStringLiteral("0[4].htm"), QStringLiteral("0[4].mhtml")}));
     EXPECT_FALSE(fmControl->cbGrabChanges->isChecked());
     EXPECT_FALSE(fmBrowser->cbPageGrab->isChecked());
     EXPECT_EQ(fmBrowser->fldURL->text(), address);

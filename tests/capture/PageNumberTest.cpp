@@ -194,6 +194,9 @@ TEST(FirstFreePageNumber, PassesOverEveryNumberKeptInTheFolderOrTheArchive)
         {"an archived entry by its bare name", {}, {"old/example[5].htm"}, 5, 6},
         {"other names are no page of this name",
          {"other[5].htm", "xexample[5].htm", "example[5].html", "example[05].htm", "example[5]].htm"}, {}, 5, 5},
+        // A new page would otherwise open as the old page's copy.
+        {"a complete copy left without its page", {"example[5].mhtml"}, {"Example[6].MHTML"}, 5, 7},
+        {"other copies are no copy of this page", {"example[5].mht", "example[5].htm.part", "other[5].mhtml"}, {}, 5, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

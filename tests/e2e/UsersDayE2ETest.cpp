@@ -60,7 +60,8 @@ protected:
     }
     QStringList pageFiles() const
     {
-        return QDir(repo.file(QStringLiteral("ClipDocs"))).entryList({QStringLiteral("*.htm")}, QDir::Files, QDir::Name);
+        return QDir(repo.file(QStringLiteral("ClipDocs")))
+            .entryList({QStringLiteral("*.htm"), QStringLiteral("*.mhtml")}, QDir::Files, QDir::Name);
     }
     QString archive() const { return repo.file(QStringLiteral("snaparchives.zip")); }
     QStringList errors() { return dialogs.takeErrors(); }
@@ -179,7 +180,8 @@ TEST_F(UsersDay, FromTheFirstPageToRepairedTables)
     typeInto(QStringLiteral("memTagWords"), QStringLiteral("diary"));
     click(QStringLiteral("lblRightGrab"));
     EXPECT_EQ(errors(), QStringList{});
-    EXPECT_EQ(pageFiles(), QStringList{QStringLiteral("0[2].htm")});
+    // The grab keeps the page as the browser shows it beside the page file.
+    EXPECT_EQ(pageFiles(), (QStringList{QStringLiteral("0[2].htm"), QStringLiteral("0[2].mhtml")}));
     ASSERT_EQ(snapshots().size(), 1);
     const QString grabbed = snapshots().first();
     EXPECT_TRUE(grabbed.startsWith(QStringLiteral("0[2].htm *")) && grabbed.endsWith(QStringLiteral("( diary)")))
@@ -244,7 +246,7 @@ TEST_F(UsersDay, FromTheFirstPageToRepairedTables)
     EXPECT_EQ(dialogs.beeps, beeps + 1);
     EXPECT_TRUE(fmBrowser->isVisible());
     EXPECT_TRUE(fmBrowser->lbPickList->isVisible());
-    EXPECT_EQ(pageFiles().size(), 3);
+    EXPECT_EQ(pageFiles().size(), 4) << "the check cycle keeps no complete copies";
     QStringList stored = snapshots();
     ASSERT_EQ(stored.size(), 3);
     EXPECT_TRUE(stored[1].endsWith(QStringLiteral(" (ferry)"))) << stored[1].toStdString();
@@ -261,7 +263,7 @@ TEST_F(UsersDay, FromTheFirstPageToRepairedTables)
     stored = snapshots();
     ASSERT_EQ(stored.size(), 4);
     EXPECT_TRUE(stored[3].endsWith(QStringLiteral(" (tide)"))) << stored[3].toStdString();
-    EXPECT_EQ(pageFiles().size(), 4);
+    EXPECT_EQ(pageFiles().size(), 5);
     EXPECT_EQ(listed(), sorted(stored));
     EXPECT_EQ(count("Clips.DAT", "Clips"), 3) << "the first stored page of each address only";
 
@@ -303,7 +305,8 @@ TEST_F(UsersDay, FromTheFirstPageToRepairedTables)
     click(QStringLiteral("btnHistory"));
     ASSERT_EQ(rows(fmBrowser->lbPickList), sorted(snapshots()));
     ASSERT_TRUE(doubleClickRow(fmBrowser->lbPickList, grabbed));
-    EXPECT_EQ(pageFiles(), QStringList{QStringLiteral("0[2].htm")});
+    EXPECT_EQ(pageFiles(), (QStringList{QStringLiteral("0[2].htm"), QStringLiteral("0[2].mhtml")}))
+        << "the page comes back with its complete copy";
     ASSERT_TRUE(QTest::qWaitFor([&] { return showing(grabbedFile); }, PageLoad))
         << fmBrowser->Browser->LocationURL().toStdString();
     EXPECT_EQ(errors(), QStringList{});

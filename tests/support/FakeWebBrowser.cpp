@@ -2,6 +2,8 @@
 
 #include "platform/Error.h"
 
+#include <QFile>
+#include <QTimer>
 #include <QWidget>
 
 namespace corvane::test {
@@ -27,6 +29,41 @@ void FakeWebBrowser::GoForward()
     if (!canGoForward)
         throw CorvaneError(QStringLiteral("The browser cannot go forward: there is no later page"));
     ++forwards;
+}
+
+void FakeWebBrowser::ShowStoredPage(const QString& pageFile, const QString& completeCopy, const QString& address)
+{
+    storedPages.append({pageFile, completeCopy, address});
+    navigated << pageFile;
+}
+
+void FakeWebBrowser::SavePage(const QString& path, std::function<void(const QString& failure)> done)
+{
+    saved << path;
+    const int number = ++saveNumber_;
+    if (save == Save::Hangs)
+        return;
+    QTimer::singleShot(0, widget_, [this, number, path, done = std::move(done)] {
+        if (number != saveNumber_)
+            return;
+        if (save == Save::Fails) {
+            done(saveFailure);
+            return;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(saveBytes) != saveBytes.size()) {
+            done(QStringLiteral("cannot write %1").arg(path));
+            return;
+        }
+        file.close();
+        done(QString());
+    });
+}
+
+void FakeWebBrowser::CancelSavePage()
+{
+    ++saveNumber_;
+    ++cancelledSaves;
 }
 
 void FakeWebBrowser::complete(const QString& address)
