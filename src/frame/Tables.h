@@ -17,7 +17,9 @@ constexpr int SnapShotSize = 240;
 inline const QString SnapShotIndex = QStringLiteral("xSnapShot");
 
 // Creates, empty, each of the four tables that folder lacks. Only the main
-// program does this, at start-up, so that it can start in any new folder.
+// program does this, at start-up, so that it can start in any new folder. A
+// table whose last write a killed program cut short is rolled back to its
+// last whole state here, leaving no journal behind.
 void createMissing(const QString& folder);
 
 } // namespace corvane::tables

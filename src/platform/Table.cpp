@@ -677,4 +677,18 @@ void Table::create(const QString& folder, const TableDef& def)
     }
 }
 
+void Table::removeStaleJournal()
+{
+    requireOpen();
+    const QByteArray journal = QFile::encodeName(file_->path + QStringLiteral("-journal"));
+    if (::access(journal.constData(), F_OK) != 0)
+        return;
+    // Under the exclusive lock no other connection is in a write, so the
+    // journal is nobody's.
+    if (sqlite3_exec(file_->db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return;
+    (void)::unlink(journal.constData());
+    sqlite3_exec(file_->db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 } // namespace corvane

@@ -76,6 +76,12 @@ public:
 
     void empty();   // removes every row, with exclusive access
     void repair();  // checks and compacts the closed table, with exclusive access
+    // Removes a journal that a write killed before it changed the table left
+    // beside the open table: SQLite passes over such a journal (its header was
+    // never completed) and keeps it until the next write. A journal that held
+    // a cut write is already gone, for opening rolls the table back with it.
+    // Does nothing while another connection writes the table.
+    void removeStaleJournal();
 
     // Creates an empty table file in folder under the definition's file name.
     static void create(const QString& folder, const TableDef& def);
