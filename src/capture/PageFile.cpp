@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <QSaveFile>
+#include <QSet>
 
 namespace corvane {
 
@@ -55,32 +56,38 @@ void WritePageFile(const QString& folder, const std::string& fileName, const std
         throw CorvaneError(QStringLiteral("Cannot create file %1: %2").arg(path, file.errorString()));
 }
 
-} // namespace corvane
-
-namespace corvane {
-
-bool PageFileTaken(const QString& folder, const QString& archivePath, const std::string& fileName)
+long long FirstFreePageNumber(const QString& folder, const QString& archivePath, const std::string& pageName,
+                              long long from)
 {
-    const QString name = QString::fromStdString(fileName);
-    const QStringList present = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& file : present) {
-        if (file.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
+    const QString prefix = (QString::fromStdString(pageName) + QLatin1Char('[')).toCaseFolded();
+    const QString suffix = QStringLiteral("].htm");
+    QSet<long long> taken;
+    const auto note = [&](const QString& fileName) {
+        const QString name = fileName.toCaseFolded();
+        if (name.size() <= prefix.size() + suffix.size() || !name.startsWith(prefix) || !name.endsWith(suffix))
+            return;
+        const QString digits = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size());
+        bool ok = false;
+        const long long n = digits.toLongLong(&ok);
+        // Only the name the number gives: "example[07].htm" is not page 7.
+        if (ok && QString::number(n) == digits)
+            taken.insert(n);
+    };
+    for (const QString& file : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        note(file);
+    if (QFileInfo::exists(archivePath)) {
+        try {
+            for (const QString& entry : ZipArchive(archivePath).entryNames())
+                note(EntryBareName(entry));
+        } catch (const CorvaneError&) {
+            // Archiving reports a damaged archive; the pages it could name
+            // are beyond reach here anyway.
+        }
     }
-    if (!QFileInfo::exists(archivePath))
-        return false;
-    QStringList archived;
-    try {
-        archived = ZipArchive(archivePath).entryNames();
-    } catch (const CorvaneError&) {
-        return false;
-    }
-    for (const QString& entry : archived) {
-        const QString bare = entry.mid(qMax(entry.lastIndexOf(QLatin1Char('/')), entry.lastIndexOf(QLatin1Char('\\'))) + 1);
-        if (bare.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    long long n = from;
+    while (taken.contains(n))
+        ++n;
+    return n;
 }
 
 } // namespace corvane

@@ -17,13 +17,17 @@ QString PageFileNameProblem(const std::string& fileName);
 // page under that name. Throws "Cannot create file ..." naming the file.
 void WritePageFile(const QString& folder, const std::string& fileName, const std::string& content);
 
-// True when a page of this name is kept already, in the page folder or in the
-// archive (names compared without regard to case, as stored pages are looked
-// up). Emptying the monitor's tables sets the page counter back to 0 while the
-// history still lists the older pages by name: a new page must never take
-// such a name, or opening an old entry would show the new page and the
-// archive would lose the old one. An archive that cannot be read hides
-// nothing here; archiving reports it.
-bool PageFileTaken(const QString& folder, const QString& archivePath, const std::string& fileName);
+// The first page number from `from` on whose page file (pageName + "[" + n +
+// "].htm") is not kept already, in the page folder or in the archive (names
+// compared without regard to case, as stored pages are looked up). Emptying
+// the monitor's tables sets the page counter back to 0 while the history
+// still lists the older pages by name, and after a crash the counter on disk
+// may be behind: a new page must never take such a name, or opening an old
+// entry would show the new page and the archive would lose the old one. The
+// folder is listed once and the archive read once, however far the counter
+// is behind. An archive that cannot be read hides nothing here; archiving
+// reports it.
+long long FirstFreePageNumber(const QString& folder, const QString& archivePath, const std::string& pageName,
+                              long long from);
 
 } // namespace corvane

@@ -62,10 +62,15 @@ TfmScrapmill::TfmScrapmill(AppContext& context)
       state_(smStore, QStringLiteral("TfmScrapmill"))
 {
     setObjectName(QStringLiteral("fmScrapmill"));
+    // The counter is written at every capture (keepClipID); a value lost to
+    // a power cut only leaves it behind, which the next save passes over.
+    smStore.setDurable(false);
     setupControls();
     state_.addText(QStringLiteral("fldClipID.Text"), [this] { return fldClipID->text(); },
                    [this](const QString& t) { fldClipID->setTextByCode(t); });
+    restoring_ = true;
     state_.restore();
+    restoring_ = false;
 }
 
 TfmScrapmill::~TfmScrapmill()
@@ -159,6 +164,21 @@ void TfmScrapmill::showEvent(QShowEvent* event)
 void TfmScrapmill::fldClipIDChange(QObject*)
 {
     fmControl->fldSoFar->setTextByCode(fldClipID->text());
+    keepClipID();
+}
+
+// The counter goes to its settings file as it changes, not only at an
+// orderly end: after a crash it would otherwise start far behind the pages
+// already kept. A write that fails stops no capture; the save at the
+// program's end tries again and reports it.
+void TfmScrapmill::keepClipID()
+{
+    if (restoring_)
+        return;
+    try {
+        state_.save();
+    } catch (const CorvaneError&) {
+    }
 }
 
 int TfmScrapmill::advanceClipID()
@@ -167,10 +187,15 @@ int TfmScrapmill::advanceClipID()
     const int value = fldClipID->text().trimmed().toInt(&ok);
     if (!ok)
         throw CorvaneError(QStringLiteral("'%1' is not a valid page counter (a whole number)").arg(fldClipID->text()));
-    if (value == INT_MAX)
-        throw CorvaneError(QStringLiteral("The page counter %1 cannot grow any further").arg(value));
-    fldClipID->setTextByCode(QString::number(value + 1));
-    return value + 1;
+    return setClipID(static_cast<long long>(value) + 1);
+}
+
+int TfmScrapmill::setClipID(long long value)
+{
+    if (value > INT_MAX)
+        throw CorvaneError(QStringLiteral("The page counter %1 cannot grow any further").arg(INT_MAX));
+    fldClipID->setTextByCode(QString::number(value));
+    return static_cast<int>(value);
 }
 
 std::string TfmScrapmill::fetch(const QString& address)
@@ -248,17 +273,21 @@ void TfmScrapmill::btnSaveHTMClick(QObject*)
 {
     if (!fmControl->cbGrabChanges->isChecked())
         return;
+    // Before btnCheckWorkFileClick (this window's own buttons may be pressed
+    // in any order) there is no page folder, and the page would be written
+    // into the root folder.
+    if (PageFolder.isEmpty())
+        throw CorvaneError(QStringLiteral("There is no page folder yet: press btnCheckWorkFile before saving a page"));
     const QString address = fldURL->text();
     const std::string url = address.toStdString();
     setWorkingText(fetch(address) + "\r\n");
 
     int id = advanceClipID();
-    std::string fileName = PageFileName(url, id);
     const QString archive = QDir::currentPath() + QStringLiteral("/snaparchives.zip");
-    while (PageFileTaken(PageFolder, archive, fileName)) {
-        id = advanceClipID();
-        fileName = PageFileName(url, id);
-    }
+    const long long free = FirstFreePageNumber(PageFolder, archive, PageName(url), id);
+    if (free != id)
+        id = setClipID(free);
+    const std::string fileName = PageFileName(url, id);
     WritePageFile(PageFolder, fileName, workingText_);
     const QString filePath = PageFolder + QLatin1Char('/') + QString::fromStdString(fileName);
 
@@ -267,6 +296,8 @@ void TfmScrapmill::btnSaveHTMClick(QObject*)
     const std::string entry = SnapshotEntry(fileName, context_.clock.longTimeText(now.time()).toStdString(),
                                             context_.clock.shortDateText(now.date()).toStdString(), foundWords,
                                             TagWords);
+    // The change list and the pick list show the whole entry; only the
+    // stored one is cut to the table's 240 bytes.
     QStringList changes = fmControl->memWebChanges->lines();
     changes << QString::fromStdString(entry);
     fmControl->memWebChanges->setLinesByCode(changes);

@@ -73,11 +73,15 @@ private:
     void showWorkingText();
     // Raises the page counter by one and returns its new value.
     int advanceClipID();
+    // Sets the page counter; throws when it would not fit.
+    int setClipID(long long value);
+    void keepClipID();
     std::string fetch(const QString& address);
 
     IniFile smStore;
     FormState state_;
     std::string workingText_;
+    bool restoring_ = false;
 };
 
 } // namespace corvane

@@ -52,14 +52,13 @@ int runCorvane(int argc, char** argv, const BrowserEngine& browserEngine)
     AppContext context{dialogs, clock, Paths::fromEnvironment(QCoreApplication::applicationDirPath())};
     DesktopShell shell;
     context.shell = &shell;
-    if (browserEngine)
-        context.makeBrowser = browserEngine(context.paths.data + QStringLiteral("/start.html"));
     QtHttpClient http;
     context.http = &http;
+    if (browserEngine)
+        context.makeBrowser = browserEngine(context.paths.data + QStringLiteral("/start.html"), &http.cookieJar());
     Busy busy(dialogs);
     context.busy = &busy;
-    // The fetch cancelled by closing the program during a capture is no error to show.
-    setErrorReporter(busy.quietWhileClosing([&dialogs](const QString& text) { dialogs.showError(text); }));
+    setErrorReporter([&dialogs](const QString& text) { dialogs.showError(text); });
 
     // One Corvane per folder: a second start leaves the tables alone, says so
     // and brings the running one forward once the user has read it. The guard

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QNetworkCookieJar;
+
 namespace corvane {
 
 // The application object. Its notify() is the last guard at the edge of the
@@ -17,8 +19,9 @@ public:
 };
 
 // Makes the embedded browser's factory once the data folder, which holds the
-// start page, is known.
-using BrowserEngine = std::function<WebBrowserFactory(const QString& startPage)>;
+// start page, is known; the browser keeps the HTTP client's cookie jar
+// holding its own cookies.
+using BrowserEngine = std::function<WebBrowserFactory(const QString& startPage, QNetworkCookieJar* cookies)>;
 
 // The main program: records the repository folder, creates the tables that
 // are missing and the windows, and runs until the main window closes.

@@ -1,6 +1,7 @@
 #include "frame/Busy.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Guard.h"
 #include "platform/HttpClient.h"
 
 #include <QCoreApplication>
@@ -45,7 +46,21 @@ void Busy::end()
     // Queued: the handler that held the run is still unwinding here.
     std::function<void()> endProgram = std::move(endProgram_);
     endProgram_ = nullptr;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(endProgram), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [this, endProgram = std::move(endProgram)] { finishClosing(endProgram); },
+        Qt::QueuedConnection);
+}
+
+void Busy::finishClosing(const std::function<void()>& endProgram)
+{
+    try {
+        endProgram();
+    } catch (...) {
+        // The program stays open: grabs, checks and ticks run again, and the
+        // user learns why it did not end.
+        closing_ = false;
+        reportException(std::current_exception());
+    }
 }
 
 bool Busy::refuseEmptying()
@@ -67,14 +82,6 @@ bool Busy::deferClose(HttpClient* http, std::function<void()> endProgram)
     if (http)
         http->cancel();
     return true;
-}
-
-ErrorReporter Busy::quietWhileClosing(ErrorReporter report) const
-{
-    return [this, report = std::move(report)](const QString& text) {
-        if (!closing_ && report)
-            report(text);
-    };
 }
 
 } // namespace corvane

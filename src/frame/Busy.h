@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/Guard.h"
-
 #include <functional>
 
 namespace corvane {
@@ -52,18 +50,17 @@ public:
     // caller closes now). Otherwise the fetch that is waiting is cancelled,
     // and endProgram runs from the event loop once the running handler has
     // returned, so that no window is destroyed under it; true then, and the
-    // caller does not close. Later requests while closing add nothing.
+    // caller does not close. Later requests while closing add nothing. While
+    // closing, every new run is refused. An endProgram that fails (the
+    // archive step of "Exit" cannot write the archive) has not ended the
+    // program: its error is reported and the program goes on as before.
     bool deferClose(HttpClient* http, std::function<void()> endProgram);
     bool isClosing() const { return closing_; }
-
-    // The general error report for a program with this guard: the error that
-    // ends a run because the program is closing (the cancelled fetch) is not
-    // shown.
-    ErrorReporter quietWhileClosing(ErrorReporter report) const;
 
 private:
     Run begin(bool beepWhenRefused);
     void end();
+    void finishClosing(const std::function<void()>& endProgram);
 
     Dialogs& dialogs_;
     int running_ = 0;

@@ -32,7 +32,7 @@ std::string SnapshotEntry(const std::string& pageFileName, const std::string& lo
         if (!tagWords.empty())
             entry += " (" + tagWords + ")";
     }
-    return StoredEntry(entry);
+    return entry;
 }
 
 std::string StoredEntry(const std::string& entry)
@@ -43,7 +43,7 @@ std::string StoredEntry(const std::string& entry)
 std::string EntryFileName(const std::string& entry)
 {
     const std::size_t star = entry.find(" *");
-    return star == std::string::npos ? entry : entry.substr(0, star);
+    return star == std::string::npos ? std::string() : entry.substr(0, star);
 }
 
 } // namespace corvane

@@ -13,9 +13,10 @@ std::string PageName(const std::string& address);
 // The page file's name: page name + "[" + n + "].htm".
 std::string PageFileName(const std::string& address, long long pageNumber);
 
-// One snapshot entry, cut to at most 240 bytes without splitting a UTF-8
-// sequence. foundWords are the points of interest (empty for none); tagWords
-// is the program-wide tag-word text, which begins with a blank when set.
+// One snapshot entry, whole: the change list and the pick list show it so;
+// only the stored entry is cut (StoredEntry). foundWords are the points of
+// interest (empty for none); tagWords is the program-wide tag-word text,
+// which begins with a blank when set.
 std::string SnapshotEntry(const std::string& pageFileName, const std::string& longTime,
                           const std::string& shortDate, const std::string& foundWords,
                           const std::string& tagWords);
@@ -23,7 +24,8 @@ std::string SnapshotEntry(const std::string& pageFileName, const std::string& lo
 // The stored form of an entry: its first 240 bytes, never half a character.
 std::string StoredEntry(const std::string& entry);
 
-// The page file's name at the start of an entry: the text before its first " *".
+// The page file's name at the start of an entry: the text before its first
+// " *"; empty for an entry without that pair, which names no file.
 std::string EntryFileName(const std::string& entry);
 
 } // namespace corvane

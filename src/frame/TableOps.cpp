@@ -38,9 +38,18 @@ bool StoreSnapshotEntry(Table& snapShots, const std::string& entry)
 void DeleteAllRows(Table& table)
 {
     table.open();
-    table.first();
-    while (!table.eof())
-        table.deleteRecord();
+    // One transaction for the whole walk: a write to disk for each row made
+    // emptying a large table freeze the window.
+    table.startTransaction();
+    try {
+        table.first();
+        while (!table.eof())
+            table.deleteRecord();
+    } catch (...) {
+        table.rollback();
+        throw;
+    }
+    table.commit();
 }
 
 void EmptyTable(Table& table, bool reopen)

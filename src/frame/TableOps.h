@@ -28,7 +28,8 @@ bool StoreSnapshotEntry(Table& snapShots, const std::string& entry);
 template <typename ChangeRule>
 bool StorePageText(Table& follow, const std::string& url, const std::string& text, ChangeRule isChanged);
 
-// Deletes every row, one by one, from the first.
+// Deletes every row, one by one, from the first, in one transaction: a
+// failure deletes none.
 void DeleteAllRows(Table& table);
 
 // Empties a table with exclusive access: close, exclusive on, empty,

@@ -4,6 +4,7 @@
 #include "platform/Guard.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -102,6 +103,30 @@ void CircleShape::paintEvent(QPaintEvent*)
     painter.setPen(QPen(QColor(0, 0x80, 0), pen));
     painter.setBrush(Qt::white);
     painter.drawEllipse(QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2));
+}
+
+IntervalBox::IntervalBox(QWidget* parent) : ComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    // The current item follows the field's text as it changes. This also
+    // keeps typed text from picking: the box activates the item that the text
+    // names when Enter is pressed or the field loses the focus, but only when
+    // that item is not current already. The field's own signal arrives also
+    // while the box's signals are blocked for a text set by code (a restored
+    // setting).
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) { followText(text); });
+    connect(this, &QComboBox::activated, this, guarded([this](int) {
+                if (onPick)
+                    onPick();
+            }));
+}
+
+void IntervalBox::followText(const QString& text)
+{
+    const int index = findText(text);
+    if (index >= 0 && index != currentIndex())
+        setCurrentIndex(index);
 }
 
 CheckList::CheckList(QWidget* parent) : QListWidget(parent)

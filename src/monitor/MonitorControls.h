@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/Controls.h"
+
 #include <QColor>
 #include <QLabel>
 #include <QListWidget>
@@ -41,6 +43,21 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+};
+
+// "Check Every:": an editable list of intervals. Only a pick sets the
+// interval: an item chosen from the list, or moved to with the arrow keys or
+// the wheel; each runs onPick. Text typed into the field stays there and
+// picks nothing, also when it names an item and Enter follows or the focus
+// moves on. The current item follows the text shown, so that Down or the
+// wheel goes on from what the user sees.
+class IntervalBox : public ComboBox {
+public:
+    explicit IntervalBox(QWidget* parent);
+    std::function<void()> onPick;
+
+private:
+    void followText(const QString& text);
 };
 
 // The watch list: addresses with check boxes, kept in ascending order with

@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
+#include "platform/Guard.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -117,28 +118,41 @@ void TfmControl::btnContinuousProcessClick(QObject* Sender)
     // comes a full interval after it. A cycle that an error ends still leaves
     // automatic checking on, as the circle says: one unreachable site must
     // not stop unattended checking before it began.
-    const auto startTimer = [this, Sender] {
-        bool isNumber = false;
-        fldMilliseconds->text().trimmed().toInt(&isNumber, 10);
-        if (!isNumber) {
-            // No interval was ever picked (a new settings store): the one the
-            // box shows, as if the user had picked it.
-            const int milliseconds = IntervalMilliseconds(cbTimeIntervals->currentText());
-            if (milliseconds <= 0)
-                throw CorvaneError(
-                    QStringLiteral("'%1' is not a valid check interval").arg(cbTimeIntervals->currentText()));
-            btnSetTimeIntervalClick(Sender);
-        }
-        tm.setInterval(MillisecondsFromText(fldMilliseconds->text()));
-        tm.setEnabled(true);
-    };
     try {
         btnCheckWebClick(Sender);
     } catch (...) {
-        startTimer();
+        const std::exception_ptr cycleError = std::current_exception();
+        try {
+            startCheckingTimer(Sender);
+        } catch (...) {
+            // Both failed: the user hears of the cycle's error too.
+            reportException(cycleError);
+            throw;
+        }
         throw;
     }
-    startTimer();
+    startCheckingTimer(Sender);
+}
+
+void TfmControl::startCheckingTimer(QObject* Sender)
+{
+    // The circle clicked while the immediate cycle ran: checking was stopped
+    // and stays so.
+    if (AutoIdiot->isHidden())
+        return;
+    bool isNumber = false;
+    fldMilliseconds->text().trimmed().toInt(&isNumber, 10);
+    if (!isNumber) {
+        // No interval was ever picked (a new settings store): the one the
+        // box shows, as if the user had picked it.
+        const int milliseconds = IntervalMilliseconds(cbTimeIntervals->currentText());
+        if (milliseconds <= 0)
+            throw CorvaneError(
+                QStringLiteral("'%1' is not a valid check interval").arg(cbTimeIntervals->currentText()));
+        btnSetTimeIntervalClick(Sender);
+    }
+    tm.setInterval(MillisecondsFromText(fldMilliseconds->text()));
+    tm.setEnabled(true);
 }
 
 void TfmControl::AutoIdiotMouseDown(QObject*)

@@ -111,18 +111,17 @@ void TfmControl::setupControls()
 
     // The interval and the commands.
     RzLabel1 = caption(QStringLiteral("Check Every:"), RzPanel1, "RzLabel1", {494, 30, 76, 18});
-    cbTimeIntervals = named(new ComboBox(RzPanel1), "cbTimeIntervals");
-    cbTimeIntervals->setEditable(true);
-    // Typed text stays in the box; only an item picked from the list sets
-    // the interval.
-    cbTimeIntervals->setInsertPolicy(QComboBox::NoInsert);
+    auto* intervals = named(new IntervalBox(RzPanel1), "cbTimeIntervals");
+    // Only a pick from the list sets the interval.
+    intervals->onPick = [this] { btnSetTimeIntervalClick(cbTimeIntervals); };
+    cbTimeIntervals = intervals;
     cbTimeIntervals->setMaxVisibleItems(12);
     cbTimeIntervals->addItems({QStringLiteral("1 min"), QStringLiteral("5 min"), QStringLiteral("10 min"),
                                QStringLiteral("15 min"), QStringLiteral("30 min"), QStringLiteral("45 min"),
                                QStringLiteral("60 min"), QStringLiteral("2 hrs"), QStringLiteral("3 hrs"),
                                QStringLiteral("4 hrs"), QStringLiteral("6 hrs"), QStringLiteral("8 hrs"),
                                QStringLiteral("12 hrs"), QStringLiteral("24 hrs")});
-    cbTimeIntervals->setCurrentText(QStringLiteral("60 min"));
+    cbTimeIntervals->setCurrentIndex(cbTimeIntervals->findText(QStringLiteral("60 min")));
     cbTimeIntervals->setGeometry(574, 28, 96, 22);
     cbTimeIntervals->setAccessibleName(QStringLiteral("Check Every:"));
     RzLabel1->setBuddy(cbTimeIntervals);
@@ -182,8 +181,6 @@ void TfmControl::connectControls()
             guarded([this] { fldNewURLKeyPress(fldNewURL, QChar(13)); }));
     RzLabel2->onClick = [this] { btnEnterNewURLClick(RzLabel2); };
 
-    connect(cbTimeIntervals, &QComboBox::activated, this,
-            guarded([this](int) { btnSetTimeIntervalClick(cbTimeIntervals); }));
     cbShowWeb->onClick = [this] { cbShowWebClick(cbShowWeb); };
     cbShowImportantOnly->onClick = [this] { cbShowImportantOnlyClick(cbShowImportantOnly); };
 

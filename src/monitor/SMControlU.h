@@ -37,7 +37,7 @@ public:
     // Kept between runs.
     LineEdit* fldMilliseconds;     // internal: the check interval in milliseconds
     Memo* memImportant;            // the search words
-    ComboBox* cbTimeIntervals;
+    ComboBox* cbTimeIntervals;     // an IntervalBox
     Table tURL;
 
     // The controls on the panel (SMControlSetup.cpp).
@@ -120,6 +120,9 @@ private:
     // The steps of one check cycle, for a caller that holds the guard
     // against overlapping captures.
     void checkWeb(QObject* Sender);
+    // Automatic checking after its immediate cycle: the timer at the kept
+    // interval, unless the circle was clicked meanwhile.
+    void startCheckingTimer(QObject* Sender);
 
     IniFile OvcIniFileStore1;
     FormState state_;

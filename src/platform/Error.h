@@ -21,4 +21,12 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// A fetch that the program itself ended because the user closed the program
+// while it waited. It ends the capture or cycle like any error, but it is no
+// fault: the general error report does not show it.
+class FetchCancelled : public CorvaneError {
+public:
+    using CorvaneError::CorvaneError;
+};
+
 } // namespace corvane

@@ -2,6 +2,8 @@
 
 #include "platform/Guard.h"
 
+#include <map>
+
 namespace corvane {
 
 FormState::FormState(IniFile& store, const QString& section) : store_(store), section_(section) {}
@@ -71,24 +73,56 @@ void FormState::restoreEntry(const Entry& entry)
 {
     if (entry.kind == Kind::Lines) {
         const QString listSection = section_ + QLatin1Char('.') + entry.name;
-        const long long count = toWholeNumber(trimmed(store_.readString(listSection, QStringLiteral("Count"), QStringLiteral("0"))));
-        if (count <= 0)
-            return;
-        QStringList lines;
-        for (long long i = 0; i < count; ++i)
-            lines << store_.readString(listSection, QStringLiteral("Item%1").arg(i), QString());
-        entry.setLines(lines);
+        // One reading of the section, whatever its number of items.
+        if (const std::optional<QStringList> lines = listItems(store_.readSection(listSection)))
+            entry.setLines(*lines);
         return;
     }
     const QString text = trimmed(store_.readString(section_, entry.name, entry.getText()));
     entry.setText(text);
 }
 
+// "Item0" up to "Item" + (Count - 1), each as written. Only the items the
+// section holds are taken, so that a damaged or hand-edited Count (say two
+// thousand million) cannot make the list grow beyond the file; a missing
+// item in between is left out.
+std::optional<QStringList> FormState::listItems(const IniFile::Keys& keys)
+{
+    QString countText = QStringLiteral("0");
+    for (const auto& [key, value] : keys) {
+        if (key.compare(QLatin1String("Count"), Qt::CaseInsensitive) == 0) {
+            countText = value;
+            break;
+        }
+    }
+    const long long count = toWholeNumber(trimmed(countText));
+    if (count <= 0)
+        return std::nullopt;
+    std::map<long long, QString> items;
+    for (const auto& [key, value] : keys) {
+        if (!key.startsWith(QLatin1String("Item"), Qt::CaseInsensitive))
+            continue;
+        const QString digits = key.mid(4);
+        bool ok = false;
+        const long long index = digits.toLongLong(&ok);
+        // A key reads as the item it names exactly: "Item01" is not "Item1".
+        if (ok && index >= 0 && index < count && QString::number(index) == digits)
+            items.try_emplace(index, value);
+    }
+    QStringList lines;
+    for (const auto& item : items)
+        lines << item.second;
+    return lines;
+}
+
 void FormState::save()
 {
-    saved_ = true;
+    saved_ = false;
     for (const Entry& entry : entries_)
         saveEntry(entry);
+    // Only a save that went through counts: one that failed is tried, and
+    // reported, again when the window goes away.
+    saved_ = true;
 }
 
 void FormState::saveIfUnsaved()
@@ -111,14 +145,16 @@ void FormState::saveAtDestruction()
 void FormState::saveEntry(const Entry& entry)
 {
     if (entry.kind == Kind::Lines) {
-        const QString listSection = section_ + QLatin1Char('.') + entry.name;
-        store_.eraseSection(listSection);
+        // Each line unchanged, as the control holds it; the whole list in
+        // one rewrite of the file.
         const QStringList lines = entry.getLines();
-        if (lines.isEmpty())
-            return;
-        store_.writeString(listSection, QStringLiteral("Count"), QString::number(lines.size()));
-        for (int i = 0; i < lines.size(); ++i)
-            store_.writeString(listSection, QStringLiteral("Item%1").arg(i), lines[i]);
+        IniFile::Keys keys;
+        if (!lines.isEmpty()) {
+            keys.append({QStringLiteral("Count"), QString::number(lines.size())});
+            for (int i = 0; i < lines.size(); ++i)
+                keys.append({QStringLiteral("Item%1").arg(i), lines[i]});
+        }
+        store_.replaceSection(section_ + QLatin1Char('.') + entry.name, keys);
         return;
     }
     const QString value = trimmed(entry.getText());

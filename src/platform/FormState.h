@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace corvane {
@@ -44,6 +45,9 @@ public:
     static QString trimmed(const QString& text);
     // The decimal value of text, or 0 when it is no number.
     static long long toWholeNumber(const QString& text);
+    // The lines a list's section holds, or none when its Count is not above 0
+    // (the list then keeps its lines).
+    static std::optional<QStringList> listItems(const IniFile::Keys& keys);
 
 private:
     enum class Kind { Text, Checked, Integer, Lines };

@@ -31,6 +31,8 @@ void reportException(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
+    } catch (const FetchCancelled&) {
+        // The user closed the program under the fetch; nothing failed.
     } catch (const CorvaneError& e) {
         reportError(e.message());
     } catch (const std::exception& e) {

@@ -11,7 +11,7 @@ namespace corvane {
 
 // The general error report: where an error that no handler caught is shown.
 // The program installs a reporter that shows a message box; tests install one
-// that records.
+// that records. A cancelled fetch (FetchCancelled) is not reported.
 using ErrorReporter = std::function<void(const QString&)>;
 void setErrorReporter(ErrorReporter reporter);
 void reportError(const QString& text);

@@ -6,13 +6,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 namespace corvane {
 
 namespace {
 
+const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
 struct Line {
-    QString text;      // the line as read (without its line end)
+    QByteArray raw;    // the line's bytes, without its line end
     QString section;   // for a section header: its name
     QString key;       // for a key line: its name
     bool isSection = false;
@@ -22,34 +28,181 @@ struct Line {
 struct Contents {
     QList<Line> lines;
     bool crlf = false;
+    bool bom = false;
 };
 
-Line parseLine(const QString& raw)
+// UTF-8 when the bytes are valid UTF-8, else the Windows code page in which
+// an installation on Windows wrote them.
+QString decoded(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder windows("windows-1252");
+    return windows.isValid() ? QString(windows.decode(bytes)) : QString::fromLatin1(bytes);
+}
+
+bool isBlank(QChar c)
+{
+    return c.unicode() <= 0x20;
+}
+
+QString blankTrimmed(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+bool isQuoted(const QString& text)
+{
+    return text.size() >= 2 && text.front() == QLatin1Char('"') && text.back() == QLatin1Char('"');
+}
+
+// A value read back as written when it stands bare after the "=".
+bool readsBackBare(const QString& value)
+{
+    if (value.isEmpty())
+        return true;
+    if (isBlank(value.front()) || isBlank(value.back()) || isQuoted(value))
+        return false;
+    for (const QChar c : value) {
+        if (c.unicode() < 0x20)
+            return false;
+    }
+    return true;
+}
+
+QByteArray encodedValue(const QString& value)
+{
+    if (readsBackBare(value))
+        return value.toUtf8();
+    QString out = QStringLiteral("\"");
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '\\': out += QStringLiteral("\\\\"); break;
+        case '"': out += QStringLiteral("\\\""); break;
+        case '\n': out += QStringLiteral("\\n"); break;
+        case '\r': out += QStringLiteral("\\r"); break;
+        case '\t': out += QStringLiteral("\\t"); break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out.toUtf8();
+}
+
+int hexDigit(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+// The text inside the quotes with its escapes read; an unknown escape keeps
+// its backslash, so a quoted Windows path reads as it stands.
+QString unescaped(const QString& inner)
+{
+    QString out;
+    out.reserve(inner.size());
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        const QChar c = inner[i];
+        const QChar next = i + 1 < inner.size() ? inner[i + 1] : QChar();
+        if (c != QLatin1Char('\\') || next.isNull()) {
+            out += c;
+            continue;
+        }
+        switch (next.unicode()) {
+        case '\\': out += QLatin1Char('\\'); ++i; break;
+        case '"': out += QLatin1Char('"'); ++i; break;
+        case 'n': out += QLatin1Char('\n'); ++i; break;
+        case 'r': out += QLatin1Char('\r'); ++i; break;
+        case 't': out += QLatin1Char('\t'); ++i; break;
+        case 'x': {
+            const int high = i + 2 < inner.size() ? hexDigit(inner[i + 2]) : -1;
+            const int low = i + 3 < inner.size() ? hexDigit(inner[i + 3]) : -1;
+            if (high >= 0 && low >= 0) {
+                out += QChar(high * 16 + low);
+                i += 3;
+            } else {
+                out += c;
+            }
+            break;
+        }
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+Line parseLine(const QByteArray& raw)
 {
     Line line;
-    line.text = raw;
-    const QString trimmed = raw.trimmed();
-    if (trimmed.startsWith(QLatin1Char('['))) {
-        const int close = trimmed.indexOf(QLatin1Char(']'));
+    line.raw = raw;
+    const QByteArray trimmed = raw.trimmed();
+    if (trimmed.startsWith('[')) {
+        const qsizetype close = trimmed.indexOf(']');
         if (close > 0) {
             line.isSection = true;
-            line.section = trimmed.mid(1, close - 1).trimmed();
+            line.section = blankTrimmed(decoded(trimmed.mid(1, close - 1)));
         }
         return line;
     }
-    if (trimmed.startsWith(QLatin1Char(';')))
+    if (trimmed.startsWith(';'))
         return line;
-    const int eq = raw.indexOf(QLatin1Char('='));
+    const qsizetype eq = raw.indexOf('=');
     if (eq > 0) {
         line.isKey = true;
-        line.key = raw.left(eq).trimmed();
+        line.key = blankTrimmed(decoded(raw.left(eq)));
     }
     return line;
 }
 
 QString valueOf(const Line& line)
 {
-    return line.text.mid(line.text.indexOf(QLatin1Char('=')) + 1).trimmed();
+    QString value = blankTrimmed(decoded(QByteArrayView(line.raw).sliced(line.raw.indexOf('=') + 1)));
+    if (isQuoted(value))
+        value = unescaped(value.mid(1, value.size() - 2));
+    if (value.size() > IniFile::MaxValueLength) {
+        value.truncate(IniFile::MaxValueLength);
+        if (value.back().isHighSurrogate())
+            value.chop(1);
+    }
+    return value;
+}
+
+Line keyLine(const QString& key, const QString& value)
+{
+    return parseLine(key.trimmed().toUtf8() + '=' + encodedValue(value));
+}
+
+Line sectionLine(const QString& section)
+{
+    return parseLine('[' + section.toUtf8() + ']');
+}
+
+Line blankLine()
+{
+    return parseLine(QByteArray());
+}
+
+bool isEmptyLine(const Line& line)
+{
+    return line.raw.trimmed().isEmpty();
 }
 
 Contents load(const QString& path)
@@ -58,39 +211,59 @@ Contents load(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return contents;
-    const QByteArray data = file.readAll();
+    QByteArray data = file.readAll();
+    // A byte-order mark would otherwise stick to the first section's name.
+    if (data.startsWith(Utf8Bom)) {
+        contents.bom = true;
+        data.remove(0, Utf8Bom.size());
+    }
     contents.crlf = data.contains("\r\n");
-    const QString text = QString::fromUtf8(data);
-    QStringList raw = text.split(QLatin1Char('\n'));
+    QList<QByteArray> raw = data.split('\n');
     if (!raw.isEmpty() && raw.last().isEmpty())
         raw.removeLast();
-    for (QString r : raw) {
-        if (r.endsWith(QLatin1Char('\r')))
+    for (QByteArray& r : raw) {
+        if (r.endsWith('\r'))
             r.chop(1);
         contents.lines << parseLine(r);
     }
     return contents;
 }
 
-void save(const QString& path, const QString& handedName, const Contents& contents)
+[[noreturn]] void unableToWrite(const QString& handedName)
+{
+    throw CorvaneError(QStringLiteral("Unable to write to %1").arg(handedName));
+}
+
+void save(const QString& path, const QString& handedName, const Contents& contents, bool durable)
 {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
-        throw CorvaneError(QStringLiteral("Unable to write to %1").arg(handedName));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw CorvaneError(QStringLiteral("Unable to write to %1").arg(handedName));
+        unableToWrite(handedName);
     const QByteArray eol = contents.crlf ? QByteArray("\r\n") : QByteArray("\n");
+    QByteArray data;
+    if (contents.bom)
+        data += Utf8Bom;
     for (const Line& line : contents.lines)
-        file.write(line.text.toUtf8() + eol);
-    if (!file.commit())
-        throw CorvaneError(QStringLiteral("Unable to write to %1").arg(handedName));
+        data += line.raw + eol;
+    if (durable) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+            unableToWrite(handedName);
+        return;
+    }
+    // As QSaveFile does, without its wait for the disk: a whole new file
+    // renamed over the old one.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open() || file.write(data) != data.size() || !file.flush()
+        || std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        unableToWrite(handedName);
+    file.setAutoRemove(false);
 }
 
-// The index of the header of section, or -1.
-int findSection(const Contents& contents, const QString& section)
+// The index of the first header of section at or after from, or -1.
+int findSection(const Contents& contents, const QString& section, int from = 0)
 {
-    for (int i = 0; i < contents.lines.size(); ++i) {
+    for (int i = from; i < contents.lines.size(); ++i) {
         const Line& line = contents.lines[i];
         if (line.isSection && line.section.compare(section, Qt::CaseInsensitive) == 0)
             return i;
@@ -123,17 +296,26 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
     const int end = sectionEnd(contents, header);
     for (int i = header + 1; i < end; ++i) {
         const Line& line = contents.lines[i];
-        if (line.isKey && line.key.compare(key, Qt::CaseInsensitive) == 0) {
-            QString value = valueOf(line);
-            if (value.size() > MaxValueLength) {
-                value.truncate(MaxValueLength);
-                if (value.back().isHighSurrogate())
-                    value.chop(1);
-            }
-            return value;
-        }
+        if (line.isKey && line.key.compare(key, Qt::CaseInsensitive) == 0)
+            return valueOf(line);
     }
     return defaultValue;
+}
+
+IniFile::Keys IniFile::readSection(const QString& section) const
+{
+    const Contents contents = load(path_);
+    Keys keys;
+    const int header = findSection(contents, section);
+    if (header < 0)
+        return keys;
+    const int end = sectionEnd(contents, header);
+    for (int i = header + 1; i < end; ++i) {
+        const Line& line = contents.lines[i];
+        if (line.isKey)
+            keys.append({line.key, valueOf(line)});
+    }
+    return keys;
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
@@ -141,13 +323,12 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     Contents contents = load(path_);
     if (!QFileInfo::exists(path_))
         contents.crlf = false;
-    Line line = parseLine(key.trimmed() + QLatin1Char('=') + value.trimmed());
-    int header = findSection(contents, section);
+    const Line line = keyLine(key, value);
+    const int header = findSection(contents, section);
     if (header < 0) {
-        if (!contents.lines.isEmpty() && !contents.lines.last().text.trimmed().isEmpty())
-            contents.lines << parseLine(QString());
-        contents.lines << parseLine(QLatin1Char('[') + section + QLatin1Char(']'));
-        contents.lines << line;
+        if (!contents.lines.isEmpty() && !isEmptyLine(contents.lines.last()))
+            contents.lines << blankLine();
+        contents.lines << sectionLine(section) << line;
     } else {
         const int end = sectionEnd(contents, header);
         int found = -1;
@@ -157,7 +338,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
                 found = i;
                 break;
             }
-            if (!contents.lines[i].text.trimmed().isEmpty())
+            if (!isEmptyLine(contents.lines[i]))
                 lastContent = i;
         }
         if (found >= 0)
@@ -165,22 +346,61 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         else
             contents.lines.insert(lastContent + 1, line);
     }
-    save(path_, handedName_, contents);
+    save(path_, handedName_, contents, durable_);
 }
 
 void IniFile::eraseSection(const QString& section)
 {
+    replaceSection(section, {});
+}
+
+void IniFile::replaceSection(const QString& section, const Keys& keys)
+{
     Contents contents = load(path_);
-    const int header = findSection(contents, section);
+    QList<Line> fresh;
+    if (!keys.isEmpty()) {
+        fresh << sectionLine(section);
+        for (const auto& [key, value] : keys)
+            fresh << keyLine(key, value);
+    }
+    int header = findSection(contents, section);
     if (header < 0) {
-        // Nothing to erase; a store that cannot be written still says so.
-        if (QFileInfo::exists(path_) && !QFileInfo(path_).isWritable())
-            throw CorvaneError(QStringLiteral("Unable to write to %1").arg(handedName_));
+        if (fresh.isEmpty()) {
+            // Nothing to erase; a store that cannot be written still says so.
+            if (QFileInfo::exists(path_) && !QFileInfo(path_).isWritable())
+                unableToWrite(handedName_);
+            return;
+        }
+        if (!QFileInfo::exists(path_))
+            contents.crlf = false;
+        if (!contents.lines.isEmpty() && !isEmptyLine(contents.lines.last()))
+            contents.lines << blankLine();
+        contents.lines << fresh;
+        save(path_, handedName_, contents, durable_);
         return;
     }
-    const int end = sectionEnd(contents, header);
-    contents.lines.erase(contents.lines.begin() + header, contents.lines.begin() + end);
-    save(path_, handedName_, contents);
+    // The new keys take the place of the first copy of the section; a later
+    // copy of it would surface once the first is gone, so it goes too.
+    bool first = true;
+    while (header >= 0) {
+        int end = sectionEnd(contents, header);
+        // Where the new keys take its place, the blank lines that part it
+        // from the next section stay.
+        if (first && !fresh.isEmpty()) {
+            while (end > header + 1 && isEmptyLine(contents.lines[end - 1]))
+                --end;
+        }
+        contents.lines.erase(contents.lines.begin() + header, contents.lines.begin() + end);
+        int next = header;
+        if (first) {
+            for (int i = 0; i < fresh.size(); ++i)
+                contents.lines.insert(header + i, fresh[i]);
+            next = header + static_cast<int>(fresh.size());
+            first = false;
+        }
+        header = findSection(contents, section, next);
+    }
+    save(path_, handedName_, contents, durable_);
 }
 
 } // namespace corvane

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/Sqlite.h"
+#include "platform/TableLock.h"
 #include "platform/TableRepair.h"
 #include "platform/Utf8.h"
 
@@ -12,11 +13,7 @@
 
 #include <sqlite3.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include <algorithm>
 
 namespace corvane {
 
@@ -48,16 +45,13 @@ const IndexDef* TableDef::index(const QString& name) const
 struct TableFile {
     QString path;
     sqlite3* db = nullptr;
-    int lockFd = -1;
-    int users = 0;
+    std::unique_ptr<TableLock> lock; // let go of after the connection closed
     int exclusiveUsers = 0;
 
     ~TableFile()
     {
         if (db)
             sqlite3_close_v2(db);
-        if (lockFd >= 0)
-            ::close(lockFd); // releases the flock
     }
 };
 
@@ -80,13 +74,11 @@ QString damagedText(const QString& path, const QString& detail)
         .arg(path, detail);
 }
 
-bool lockFile(int fd, int mode)
+QString lostHoldText(const QString& path)
 {
-    while (::flock(fd, mode | LOCK_NB) != 0) {
-        if (errno != EINTR)
-            return false;
-    }
-    return true;
+    return QStringLiteral("Cannot use table %1: another program took it while Corvane had it open. "
+                          "Close Corvane and start it again")
+        .arg(path);
 }
 
 QString columnSql(const FieldDef& f, bool indexed)
@@ -141,12 +133,24 @@ QString Table::resolve(const QString& folder, const QString& fileName)
     const QDir dir(folder);
     if (QFileInfo::exists(dir.filePath(fileName)))
         return dir.filePath(fileName);
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries) {
+    QStringList matches;
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort)) {
         if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
+            matches << entry;
     }
-    return {};
+    if (matches.isEmpty())
+        return {};
+    // Several spellings of one name: every program takes the same one.
+    std::sort(matches.begin(), matches.end());
+    return dir.filePath(matches.front());
+}
+
+QString Table::lookupName() const
+{
+    // The definition's own spelling goes first whichever spelling the cursor
+    // was given, so that the repair tool's "clips.dat" is the main program's
+    // "Clips.DAT" when a folder holds both.
+    return fileName_.compare(def_.fileName, Qt::CaseInsensitive) == 0 ? def_.fileName : fileName_;
 }
 
 QString Table::filePath() const
@@ -154,7 +158,7 @@ QString Table::filePath() const
     if (file_)
         return file_->path;
     const QString folder = folderOrCurrent();
-    const QString found = resolve(folder, fileName_);
+    const QString found = resolve(folder, lookupName());
     return found.isEmpty() ? QDir(folder).filePath(fileName_) : found;
 }
 
@@ -191,6 +195,10 @@ void Table::requireOpen() const
 {
     if (!file_)
         throw CorvaneError(QStringLiteral("Cannot perform this operation on table %1: it is closed").arg(filePath()));
+    // Without its hold the file may have been emptied or replaced by another
+    // program: reading or writing it now could lose rows.
+    if (file_->lock->hold() == TableLock::Hold::None)
+        throw CorvaneError(lostHoldText(file_->path));
 }
 
 void Table::requireClosed(const char* what) const
@@ -206,21 +214,15 @@ std::shared_ptr<TableFile> acquireFile(const QString& path, const TableDef& def)
 {
     auto& files = openFiles();
     if (auto it = files.find(path); it != files.end()) {
-        if (auto shared = it->second.lock())
+        // A file whose hold was lost serves only the cursors still on it.
+        if (auto shared = it->second.lock(); shared && shared->lock->hold() != TableLock::Hold::None)
             return shared;
     }
 
     auto file = std::make_shared<TableFile>();
     file->path = path;
-
-    const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
-    file->lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (file->lockFd < 0)
-        file->lockFd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
-    if (file->lockFd < 0)
-        throw CorvaneError(QStringLiteral("Cannot open table %1: cannot create its lock file (%2)")
-                               .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    if (!lockFile(file->lockFd, LOCK_SH))
+    file->lock = std::make_unique<TableLock>(path);
+    if (!file->lock->share())
         throw CorvaneError(QStringLiteral("Cannot open table %1: it is in use by another program").arg(path));
 
     const QByteArray name = QFile::encodeName(path);
@@ -229,6 +231,9 @@ std::shared_ptr<TableFile> acquireFile(const QString& path, const TableDef& def)
         throw CorvaneError(QStringLiteral("Cannot open table %1: %2").arg(path, sqlite::message(file->db, rc)));
     sqlite3_extended_result_codes(file->db, 1);
     sqlite3_busy_timeout(file->db, 3000);
+    // Deleted rows are overwritten, so that a rebuild from the file's pages
+    // never brings them back.
+    sqlite3_exec(file->db, "PRAGMA secure_delete=ON", nullptr, nullptr, nullptr);
 
     // A damaged file must be reported at open, not half-way through a walk
     // that has already changed other tables.
@@ -262,25 +267,24 @@ std::shared_ptr<TableFile> acquireFile(const QString& path, const TableDef& def)
     return file;
 }
 
-// Turns the process's lock on the file into an exclusive one. Linux converts a
-// flock by dropping the old lock first, so a refused conversion leaves no lock
-// at all: take the shared lock back before reporting.
+// Turns the process's hold on the file into a sole one.
 void lockExclusive(TableFile& file)
 {
-    if (file.exclusiveUsers++ > 0)
-        return;
-    if (!lockFile(file.lockFd, LOCK_EX)) {
-        --file.exclusiveUsers;
-        lockFile(file.lockFd, LOCK_SH);
+    if (file.lock->hold() == TableLock::Hold::None)
+        throw CorvaneError(lostHoldText(file.path));
+    if (file.exclusiveUsers == 0 && !file.lock->takeAlone())
         throw CorvaneError(
             QStringLiteral("Cannot use table %1 exclusively: it is open in another program").arg(file.path));
-    }
+    ++file.exclusiveUsers;
 }
 
+// Goes back to a shared hold once the last exclusive user is done. Should
+// another program get in first, every cursor on the file says so at its next
+// step (requireOpen).
 void unlockExclusive(TableFile& file)
 {
     if (--file.exclusiveUsers == 0)
-        lockFile(file.lockFd, LOCK_SH);
+        file.lock->share();
 }
 
 } // namespace
@@ -290,7 +294,7 @@ void Table::open()
     if (file_)
         return;
     const QString folder = folderOrCurrent();
-    const QString path = resolve(folder, fileName_);
+    const QString path = resolve(folder, lookupName());
     if (path.isEmpty())
         throw CorvaneError(QStringLiteral("Cannot open table %1: the file does not exist")
                                .arg(QDir(folder).filePath(fileName_)));
@@ -300,7 +304,12 @@ void Table::open()
     file_ = std::move(file);
     state_ = State::Browse;
     buffer_.clear();
-    first();
+    try {
+        first();
+    } catch (...) {
+        close(); // a failed open holds nothing: no cursor, no lock
+        throw;
+    }
 }
 
 void Table::close()
@@ -584,7 +593,7 @@ void Table::empty()
         close();
 }
 
-void Table::repair()
+std::optional<RebuildReport> Table::repair()
 {
     requireClosed("repair");
     const bool wasExclusive = exclusive_;
@@ -595,10 +604,13 @@ void Table::repair()
         exclusive_ = wasExclusive;
         // A damaged file fails the opening check: rebuild it from the rows it
         // still yields. When it is not damaged, the opening's error stands.
-        const QString path = resolve(folderOrCurrent(), fileName_);
-        if (path.isEmpty() || !RebuildIfDamaged(QFileInfo(path).absoluteFilePath(), def_))
+        const QString path = resolve(folderOrCurrent(), lookupName());
+        if (path.isEmpty())
             throw;
-        return;
+        std::optional<RebuildReport> report = RebuildIfDamaged(QFileInfo(path).absoluteFilePath(), def_);
+        if (!report)
+            throw;
+        return report;
     }
     bool damaged = false;
     try {
@@ -625,10 +637,40 @@ void Table::repair()
     const QString path = filePath();
     close();
     exclusive_ = wasExclusive;
+    if (!damaged)
+        return std::nullopt;
     // Damage the quick opening check does not see (a broken index): the
     // rebuild needs the file to itself, so it runs once this cursor let go.
-    if (damaged && !RebuildIfDamaged(path, def_))
+    std::optional<RebuildReport> report = RebuildIfDamaged(path, def_);
+    if (!report)
         throw CorvaneError(damagedText(path, QStringLiteral("the check failed")));
+    return report;
+}
+
+void Table::startTransaction()
+{
+    requireOpen();
+    const int rc = sqlite3_exec(file_->db, "SAVEPOINT corvane", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fail(QStringLiteral("write to"), rc);
+}
+
+void Table::commit()
+{
+    requireOpen();
+    const int rc = sqlite3_exec(file_->db, "RELEASE corvane", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fail(QStringLiteral("write to"), rc);
+}
+
+void Table::rollback() noexcept
+{
+    if (!file_)
+        return;
+    sqlite3_exec(file_->db, "ROLLBACK TO corvane", nullptr, nullptr, nullptr);
+    sqlite3_exec(file_->db, "RELEASE corvane", nullptr, nullptr, nullptr);
+    state_ = State::Browse;
+    buffer_.clear();
 }
 
 void Table::create(const QString& folder, const TableDef& def)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/TableDef.h"
+#include "platform/TableRepair.h"
 
 #include <QString>
 #include <QVariant>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace corvane {
@@ -75,7 +77,18 @@ public:
     bool exclusive() const { return exclusive_; }
 
     void empty();   // removes every row, with exclusive access
-    void repair();  // checks and compacts the closed table, with exclusive access
+    // Checks and compacts the closed table, with exclusive access. A damaged
+    // file is rebuilt (see RebuildIfDamaged) and what that did is returned;
+    // nothing is returned for a sound file.
+    std::optional<RebuildReport> repair();
+
+    // The steps between startTransaction and commit reach the disk as one
+    // write, or not at all after rollback. A transaction covers every cursor
+    // of this program on the file, and transactions nest.
+    void startTransaction();
+    void commit();
+    void rollback() noexcept; // never throws, so that it can run while an error is on its way
+
     // Removes a journal that a write killed before it changed the table left
     // beside the open table: SQLite passes over such a journal (its header was
     // never completed) and keeps it until the next write. A journal that held
@@ -86,13 +99,16 @@ public:
     // Creates an empty table file in folder under the definition's file name.
     static void create(const QString& folder, const TableDef& def);
     // The path of the file named fileName in folder, matched without regard to
-    // case (an exact match first); empty when there is none.
+    // case: an exact match first, else the first of the other spellings in
+    // byte order, so that every program finds the same file. Empty when there
+    // is none.
     static QString resolve(const QString& folder, const QString& fileName);
 
 private:
     enum class State { Browse, Insert, Edit };
 
     QString folderOrCurrent() const;
+    QString lookupName() const;
     const IndexDef& index() const;
     QString orderBy() const;
     void requireOpen() const;

@@ -3,6 +3,8 @@
 #include "platform/Error.h"
 #include "platform/Sqlite.h"
 #include "platform/Table.h"
+#include "platform/TableLock.h"
+#include "platform/TablePages.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,10 +15,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <memory>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include <unordered_set>
 
 namespace corvane {
 
@@ -40,28 +41,15 @@ QString systemError()
 // before it uses a table alone; released when this goes.
 class ExclusiveLock {
 public:
-    explicit ExclusiveLock(const QString& path)
+    explicit ExclusiveLock(const QString& path) : lock_(path)
     {
-        const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
-        fd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ < 0)
-            fd_ = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0)
-            failRepair(path, QStringLiteral("cannot create its lock file (%1)").arg(systemError()));
-        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd_);
+        if (!lock_.takeAlone())
             throw CorvaneError(
                 QStringLiteral("Cannot use table %1 exclusively: it is open in another program").arg(path));
-        }
     }
-    ~ExclusiveLock() { ::close(fd_); }
-    ExclusiveLock(const ExclusiveLock&) = delete;
-    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
 
 private:
-    int fd_ = -1;
+    TableLock lock_;
 };
 
 class Connection {
@@ -218,85 +206,161 @@ private:
     Statement row_;
 };
 
-// Copies every readable row of the damaged file into the fresh one.
-RebuildReport copyRows(const QString& damagedPath, const QString& freshPath, const TableDef& def)
-{
-    RebuildReport report;
+// Stores rows in the fresh file: the row number, then every field of the
+// definition but the auto-increment one (which is the row number itself).
+class RowWriter {
+public:
+    RowWriter(const QString& damagedPath, const QString& freshPath, const TableDef& def)
+        : damagedPath_(damagedPath), fresh_(QFile::encodeName(freshPath), SQLITE_OPEN_READWRITE)
+    {
+        if (fresh_.opened() != SQLITE_OK)
+            failRepair(damagedPath, fresh_.message());
+        QStringList into{QStringLiteral("rowid")};
+        QStringList marks{QStringLiteral("?")};
+        for (const FieldDef& f : def.fields) {
+            if (f.type != FieldType::AutoInc) {
+                into << quoted(f.name);
+                marks << QStringLiteral("?");
+            }
+        }
+        // A row whose key the new file already holds (the damaged file may
+        // hold a key twice once its index is broken) keeps the first one.
+        insert_ = std::make_unique<Statement>(
+            fresh_.get(), QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
+                              .arg(quoted(def.sqlName), into.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        if (insert_->prepared() != SQLITE_OK || fresh_.exec("BEGIN") != SQLITE_OK)
+            failRepair(damagedPath, fresh_.message());
+    }
 
+    Statement& statement() const { return *insert_; }
+
+    // Runs the statement with the values bound; true when the row was stored.
+    bool store()
+    {
+        if (sqlite3_step(insert_->get()) != SQLITE_DONE)
+            failRepair(damagedPath_, fresh_.message());
+        const bool stored = sqlite3_changes(fresh_.get()) > 0;
+        sqlite3_reset(insert_->get());
+        return stored;
+    }
+
+    void commit()
+    {
+        insert_.reset();
+        if (fresh_.exec("COMMIT") != SQLITE_OK)
+            failRepair(damagedPath_, fresh_.message());
+    }
+
+private:
+    QString damagedPath_;
+    Connection fresh_;
+    std::unique_ptr<Statement> insert_;
+};
+
+// Copies the rows the engine can still reach, in row-number order, stepping
+// over damaged stretches. True when it reached every row: nothing was stepped
+// over and nothing failed to read.
+bool copyThroughEngine(const QString& damagedPath, const TableDef& def, RowWriter& writer, RebuildReport& report,
+                       std::unordered_set<long long>& seen)
+{
     // Read-only and immutable: nothing is written to the damaged file, and
     // the engine takes it as it lies on disk, cut short or not.
     QByteArray uri = QUrl::fromLocalFile(damagedPath).toEncoded() + "?immutable=1";
     Connection source(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     if (source.opened() != SQLITE_OK)
-        return report; // nothing can be read: the table comes back empty
+        return false;
     sqlite3_extended_result_codes(source.get(), 1);
     // Lets the engine read a file shorter than its header says.
     source.exec("PRAGMA writable_schema=ON");
 
     int rc = SQLITE_OK;
     const QStringList present = tableColumns(source.get(), def, &rc);
-    QStringList from;
-    QStringList into{QStringLiteral("rowid")};
+    if (present.isEmpty())
+        return false; // no schema to lead to the rows
+    QStringList from{QStringLiteral("rowid")};
     for (const FieldDef& f : def.fields) {
         if (f.type == FieldType::AutoInc)
-            continue; // it is the row number itself
-        for (const QString& column : present) {
-            if (column.compare(f.name, Qt::CaseInsensitive) == 0) {
-                from << quoted(column);
-                into << quoted(f.name);
-            }
+            continue;
+        QString column = QStringLiteral("NULL");
+        for (const QString& name : present) {
+            if (name.compare(f.name, Qt::CaseInsensitive) == 0)
+                column = quoted(name);
         }
+        from << column;
     }
-    from.prepend(QStringLiteral("rowid"));
-
-    Connection fresh(QFile::encodeName(freshPath), SQLITE_OPEN_READWRITE);
-    if (fresh.opened() != SQLITE_OK)
-        failRepair(damagedPath, fresh.message());
-    QStringList marks;
-    for (int i = 0; i < into.size(); ++i)
-        marks << QStringLiteral("?");
-    // A row whose key the new file already holds (the damaged file may hold a
-    // key twice once its index is broken) keeps the first one.
-    Statement insert(fresh.get(), QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
-                                      .arg(quoted(def.sqlName), into.join(QLatin1Char(',')),
-                                           marks.join(QLatin1Char(','))));
-    if (insert.prepared() != SQLITE_OK)
-        failRepair(damagedPath, fresh.message());
-    if (fresh.exec("BEGIN") != SQLITE_OK)
-        failRepair(damagedPath, fresh.message());
 
     RowReader rows(source.get(), quoted(def.sqlName), from);
+    if (!rows.usable())
+        return false;
+    bool complete = true;
     long long next = LLONG_MIN;
-    while (present.size() > 0 && rows.usable()) {
+    for (;;) {
         long long rowid = 0;
         const RowReader::Probe found = rows.probe(next, &rowid);
         if (found == RowReader::Probe::End)
             break;
         if (found == RowReader::Probe::Damaged) {
+            complete = false;
             if (!rows.skipDamage(next, &next))
                 break;
             continue;
         }
         if (rows.read(rowid)) {
-            sqlite3_reset(insert.get());
             for (int i = 0; i < from.size(); ++i)
-                sqlite3_bind_value(insert.get(), i + 1, rows.value(i));
-            rc = sqlite3_step(insert.get());
-            if (rc != SQLITE_DONE)
-                failRepair(damagedPath, fresh.message());
-            if (sqlite3_changes(fresh.get()) > 0)
+                sqlite3_bind_value(writer.statement().get(), i + 1, rows.value(i));
+            if (writer.store())
                 ++report.rowsCopied;
             else
                 ++report.rowsSkipped;
         } else {
+            complete = false;
             ++report.rowsSkipped;
         }
+        seen.insert(rowid);
         if (rowid == LLONG_MAX)
             break;
         next = rowid + 1;
     }
-    if (fresh.exec("COMMIT") != SQLITE_OK)
-        failRepair(damagedPath, fresh.message());
+    return complete;
+}
+
+// Adds the rows that the file's table pages hold and the engine did not reach.
+void copyFromPages(const QString& damagedPath, const TableDef& def, RowWriter& writer, RebuildReport& report,
+                   std::unordered_set<long long>& seen)
+{
+    ReadRowsFromTablePages(damagedPath, def, [&](const PageRow& row) {
+        if (!seen.insert(row.rowid).second)
+            return; // counted already, or a stale copy of a row read before
+        if (!row.readable) {
+            ++report.rowsSkipped;
+            return;
+        }
+        QVariantList args{QVariant(qint64(row.rowid))};
+        for (std::size_t i = 0; i < def.fields.size(); ++i) {
+            if (def.fields[i].type != FieldType::AutoInc)
+                args << row.values[qsizetype(i)];
+        }
+        writer.statement().bindAll(args);
+        if (writer.store()) {
+            ++report.rowsCopied;
+            ++report.rowsFromPages;
+        } else {
+            ++report.rowsSkipped;
+        }
+    });
+}
+
+// Copies every readable row of the damaged file into the fresh one: through
+// the engine while it can reach them, and from the file's table pages when
+// it cannot reach them all (a damaged schema, first page or inner page).
+RebuildReport copyRows(const QString& damagedPath, const QString& freshPath, const TableDef& def)
+{
+    RebuildReport report;
+    RowWriter writer(damagedPath, freshPath, def);
+    std::unordered_set<long long> seen; // row numbers copied or counted as skipped
+    if (!copyThroughEngine(damagedPath, def, writer, report, seen))
+        copyFromPages(damagedPath, def, writer, report, seen);
+    writer.commit();
     return report;
 }
 

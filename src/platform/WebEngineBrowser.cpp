@@ -4,8 +4,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QNetworkCookieJar>
 #include <QPointer>
 #include <QUrl>
+#include <QWebEngineCookieStore>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -137,9 +139,30 @@ void WebEngineBrowser::prepareEnvironment()
     std::fputs("corvane: running as root, so the web engine's sandbox is turned off\n", stderr);
 }
 
-WebBrowserFactory webEngineBrowserFactory(const QString& startPage)
+namespace {
+
+// The engine's cookie store tells of every cookie it has and gets; the jar
+// follows it for as long as the view lives.
+void mirrorCookies(QWebEngineView* view, QNetworkCookieJar* cookies)
 {
-    return [startPage](QWidget* parent) -> WebBrowser* { return new WebEngineBrowser(parent, startPage); };
+    QWebEngineCookieStore* store = view->page()->profile()->cookieStore();
+    QObject::connect(store, &QWebEngineCookieStore::cookieAdded, view,
+                     [cookies](const QNetworkCookie& cookie) { cookies->insertCookie(cookie); });
+    QObject::connect(store, &QWebEngineCookieStore::cookieRemoved, view,
+                     [cookies](const QNetworkCookie& cookie) { cookies->deleteCookie(cookie); });
+    store->loadAllCookies();
+}
+
+} // namespace
+
+WebBrowserFactory webEngineBrowserFactory(const QString& startPage, QNetworkCookieJar* cookies)
+{
+    return [startPage, cookies](QWidget* parent) -> WebBrowser* {
+        auto* browser = new WebEngineBrowser(parent, startPage);
+        if (cookies)
+            mirrorCookies(qobject_cast<QWebEngineView*>(browser->widget()), cookies);
+        return browser;
+    };
 }
 
 } // namespace corvane

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+class QNetworkCookieJar;
 class QWebEngineView;
 
 namespace corvane {
@@ -32,7 +33,10 @@ private:
     QString startPage_;
 };
 
-// The factory the program hands to the main window.
-WebBrowserFactory webEngineBrowserFactory(const QString& startPage);
+// The factory the program hands to the main window. With cookies, the
+// browser keeps that jar holding the cookies it holds itself (those it has
+// and every one added or removed later), so that the HTTP client sends them
+// as the browser would.
+WebBrowserFactory webEngineBrowserFactory(const QString& startPage, QNetworkCookieJar* cookies = nullptr);
 
 } // namespace corvane

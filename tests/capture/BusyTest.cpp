@@ -179,6 +179,65 @@ TEST_F(BusyWhileWaiting, ExitDuringAGrabRunsItsStepsOnceTheGrabHasReturned)
     EXPECT_TRUE(pages.entryList({QStringLiteral("*.htm")}, QDir::Files).isEmpty());
 }
 
+TEST_F(BusyWhileWaiting, ADeferredExitThatCannotArchiveIsShownAndTheProgramGoesOn)
+{
+    fmBrowser->FormActivate(fmBrowser);
+    dialogs.takeMessages();
+    fmControl->cbGrabChanges->setCheckedByCode(true);
+    grab();
+    // A damaged archive: the exit's archive step fails.
+    const QString archive = repo->file(QStringLiteral("snaparchives.zip"));
+    writeFile(archive, "this is no zip archive");
+
+    fmBrowser->show();
+    duringTheFirstFetch([] { QTest::mouseClick(fmBrowser->btnCloseAll, Qt::LeftButton); });
+    http.fetched.clear();
+    QTimer::singleShot(0, [this] { grab(); });
+    // The deferred exit fails; the program must not end (a 0 here).
+    QTimer::singleShot(300, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QCoreApplication::exec(), 7);
+
+    // The cancelled fetch says nothing; the failed archive step is shown.
+    const QStringList errors = dialogs.takeErrors();
+    ASSERT_EQ(errors.size(), 1) << errors.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("snaparchives.zip"))) << errors[0].toStdString();
+    EXPECT_TRUE(fmBrowser->isVisible());
+    EXPECT_FALSE(busy.isClosing());
+
+    // From then on grabs run, and their errors are shown.
+    http.whileWaiting = nullptr;
+    http.fetched.clear();
+    grab();
+    EXPECT_EQ(http.fetched.size(), 2) << "the grab ran: the text, then the page to save";
+    http.setFailure(Address, QStringLiteral("Could not fetch it: the host name was not found."));
+    grab();
+    EXPECT_EQ(dialogs.takeErrors(), QStringList{QStringLiteral("Could not fetch it: the host name was not found.")});
+    EXPECT_EQ(dialogs.beeps, 0);
+}
+
+TEST_F(BusyWhileWaiting, ASettingsSaveThatFailsAfterADeferredCloseIsShown)
+{
+    fmControl->cbGrabChanges->setCheckedByCode(false);
+    fmBrowser->show();
+    duringTheFirstFetch([] { fmBrowser->close(); });
+    grab();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(fmBrowser->isVisible());
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+
+    // The settings folder became a file: no window can save its settings.
+    QDir(repo->settings()).removeRecursively();
+    writeFile(repo->settings(), "in the way");
+    destroyWindows();
+    const QStringList errors = dialogs.takeErrors();
+    EXPECT_FALSE(errors.isEmpty());
+    for (const QString& error : errors)
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Unable to write to "))) << error.toStdString();
+
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
 TEST_F(BusyWhileWaiting, AClosingNothingRunsUnderEndsAtOnce)
 {
     fmBrowser->show();

@@ -241,12 +241,16 @@ TEST_F(CaptureNet, AGrabSavesEvenWithGrabChangesOffAndRestoresTheFlags)
     EXPECT_EQ(TagWords.size(), 239u);
     EXPECT_EQ(TagWords, ' ' + std::string(238, 't'));
     EXPECT_TRUE(fmBrowser->memTagWords->lines().isEmpty());
-    // The entry holds at most 240 bytes; the file name at its start stays whole.
+    // The stored entry holds at most 240 bytes; the file name at its start
+    // stays whole. The change list and the pick list show the whole entry.
     const QStringList entries = rows(tables::snapShots(), QStringLiteral("SnapShot"));
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[1].size(), 240);
     EXPECT_TRUE(entries[1].startsWith(QStringLiteral("0[4].htm") + Entry + QStringLiteral(" ( ttt")));
-    EXPECT_TRUE(fmBrowser->lbPickList->lines().contains(entries[1]));
+    const QString whole = QStringLiteral("0[4].htm") + Entry + QStringLiteral(" ( ") + QString(238, QLatin1Char('t'))
+                          + QLatin1Char(')');
+    EXPECT_EQ(fmControl->memWebChanges->lines().last(), whole);
+    EXPECT_TRUE(fmBrowser->lbPickList->lines().contains(whole));
     EXPECT_TRUE(fmBrowser->btnHistory->isEnabled());
 }
 
@@ -282,6 +286,12 @@ TEST_F(CaptureNet, FailedFetchesStoreNothing)
     LoopbackHttpServer::Response huge;
     huge.body = QByteArray(70 * 1024 * 1024, 'x');
     server.setRoute(QStringLiteral("/huge.html"), huge);
+    LoopbackHttpServer::Response broken;
+    broken.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzzz\r\n<p>x</p>\r\n0\r\n\r\n";
+    server.setRoute(QStringLiteral("/broken.html"), broken);
+    LoopbackHttpServer::Response cut;
+    cut.raw = "HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n<p>only the start";
+    server.setRoute(QStringLiteral("/cut.html"), cut);
     client.setTimeout(300);
 
     struct Case {
@@ -293,6 +303,8 @@ TEST_F(CaptureNet, FailedFetchesStoreNothing)
         {"refused", QStringLiteral("http://127.0.0.1:%1/x.html").arg(closedPort), QStringLiteral("refused")},
         {"time-out", server.url(QStringLiteral("/silent.html")), QStringLiteral("timed out")},
         {"70 MiB", server.url(QStringLiteral("/huge.html")), QStringLiteral("larger than 64 MiB")},
+        {"broken chunked framing", server.url(QStringLiteral("/broken.html")), QStringLiteral("chunked framing")},
+        {"cut short", server.url(QStringLiteral("/cut.html")), QStringLiteral("before the page was complete")},
     };
     client.setBodyLimit(QtHttpClient::DefaultBodyLimit);
     int expectedCounter = 0;

@@ -31,7 +31,7 @@ RealProgram::RealProgram(const Paths& paths, FakeDialogs& dialogs, FakeShell& sh
     context_.emplace(AppContext{dialogs, clock, paths});
     context_->shell = &shell;
     context_->http = &http;
-    context_->makeBrowser = webEngineBrowserFactory(paths.data + QStringLiteral("/start.html"));
+    context_->makeBrowser = webEngineBrowserFactory(paths.data + QStringLiteral("/start.html"), &http.cookieJar());
     qApp->installEventFilter(&activation_);
 }
 
@@ -47,7 +47,7 @@ bool RealProgram::start()
     // Each run of the program has its own guard: the last run ended closing.
     busy_ = std::make_unique<Busy>(dialogs_);
     context_->busy = busy_.get();
-    setErrorReporter(busy_->quietWhileClosing([this](const QString& text) { dialogs_.showError(text); }));
+    setErrorReporter([this](const QString& text) { dialogs_.showError(text); });
     StartDir = QDir::currentPath();
     tables::createMissing(StartDir);
     windows_ = std::make_unique<WindowSet>(*context_);

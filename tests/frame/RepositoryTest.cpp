@@ -50,18 +50,20 @@ TEST(SnapshotEntry, ShapesWithAndWithoutPointsOfInterest)
     }
 }
 
-TEST(SnapshotEntry, IsCutAt240BytesNeverSplittingACharacter)
+TEST(SnapshotEntry, IsWholeAndOnlyItsStoredFormIsCutAt240BytesNeverSplittingACharacter)
 {
     const std::string name = "example[123].htm";
     const std::string longWords(400, 'w');
     const std::string entry = SnapshotEntry(name, "10:11:12", "14/03/2026", "", " " + longWords);
-    EXPECT_EQ(entry.size(), 240u);
-    EXPECT_EQ(EntryFileName(entry), name) << "the file name at the start stays whole";
+    EXPECT_EQ(entry, name + " *10:11:12,14/03/2026 ( " + longWords + ")") << "the change list shows it whole";
+    const std::string stored = StoredEntry(entry);
+    EXPECT_EQ(stored, entry.substr(0, 240));
+    EXPECT_EQ(EntryFileName(stored), name) << "the file name at the start stays whole";
 
     // "é" is two bytes: put one across the 240th byte.
     const std::string prefix = name + " *10:11:12,14/03/2026 ( ";
     std::string tags = " " + std::string(240 - prefix.size() - 1, 'a') + "\xC3\xA9" + "tail";
-    const std::string cut = SnapshotEntry(name, "10:11:12", "14/03/2026", "", tags);
+    const std::string cut = StoredEntry(SnapshotEntry(name, "10:11:12", "14/03/2026", "", tags));
     EXPECT_EQ(cut.size(), 239u);
     EXPECT_EQ(cut.back(), 'a');
     EXPECT_EQ(StoredEntry(std::string(239, 'a') + "\xE2\x82\xAC"), std::string(239, 'a')) << "a 3-byte sign";
@@ -72,7 +74,9 @@ TEST(EntryFileName, IsTheTextBeforeTheFirstBlankStar)
 {
     EXPECT_EQ(EntryFileName("example[2].htm *10:00:00,01/01/2026"), "example[2].htm");
     EXPECT_EQ(EntryFileName("a *b *c"), "a");
-    EXPECT_EQ(EntryFileName("no star here"), "no star here");
+    EXPECT_EQ(EntryFileName("no star here"), "") << "an entry without the pair names no file";
+    EXPECT_EQ(EntryFileName("a*b"), "");
+    EXPECT_EQ(EntryFileName(" *10:00:00"), "");
     EXPECT_EQ(EntryFileName(""), "");
 }
 

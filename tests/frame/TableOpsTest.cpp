@@ -4,6 +4,8 @@
 #include "platform/Table.h"
 #include "support/TempRepository.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -94,6 +96,35 @@ TEST_F(TableOpsTest, DeleteAllAndEmptyLeaveNoRow)
     EXPECT_EQ(otherCursor.recordCount(), 0);
     EmptyTable(urls, false);
     EXPECT_FALSE(urls.isOpen());
+}
+
+// The engine counts each write to the file in its header: deleting every row
+// of a large table is one write, not one synced write per row.
+TEST_F(TableOpsTest, DeleteAllRowsIsOneWriteToTheFile)
+{
+    const QString path = repo->file(QStringLiteral("FollowClips.DAT"));
+    Table follow(tables::followClips());
+    follow.open();
+    follow.startTransaction();
+    for (int i = 0; i < 500; ++i)
+        StorePageText(follow, "http://example.org/" + std::to_string(i), std::string(300, 'x'),
+                      [](const std::string&) { return true; });
+    follow.commit();
+    follow.close();
+    auto changeCounter = [&path] {
+        const QByteArray header = test::readFile(path).left(28);
+        return (quint32(quint8(header[24])) << 24) | (quint32(quint8(header[25])) << 16) |
+               (quint32(quint8(header[26])) << 8) | quint8(header[27]);
+    };
+    const quint32 before = changeCounter();
+
+    Table other(tables::followClips());
+    other.open();
+    DeleteAllRows(follow);
+
+    EXPECT_EQ(changeCounter() - before, 1u);
+    EXPECT_TRUE(follow.eof());
+    EXPECT_EQ(other.recordCount(), 0) << "every cursor sees the rows gone";
 }
 
 } // namespace

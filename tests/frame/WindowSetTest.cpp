@@ -104,6 +104,23 @@ TEST_F(WindowSetTest, EndingTheProgramSavesEveryWindowsSettingsAndEmptiesTagWord
     EXPECT_EQ(fmScrapmill->fldClipID->text(), QStringLiteral("41"));
 }
 
+TEST_F(WindowSetTest, AFolderWithALineBreakAndASearchLineWithABlankSurviveARestart)
+{
+    // A Linux folder name may hold a line break; a search line typed with a
+    // blank in front keeps 'party' from matching 'art'.
+    const QString folder = QStringLiteral("/home/u/new\nfolder");
+    const QStringList words{QStringLiteral(" art"), QStringLiteral("sale")};
+    fmURLUtilities->fldCorvaneLoc->setTextByCode(folder);
+    fmControl->memImportant->setLinesByCode(words);
+    destroyWindows();
+    EXPECT_EQ(utilitiesStore().readString(QStringLiteral("TfmURLUtilities"), QStringLiteral("cbSendToSablenote.Checked"), {}),
+              QStringLiteral("False")) << "the key after the folder's is still read";
+
+    createWindows();
+    EXPECT_EQ(fmURLUtilities->fldCorvaneLoc->text(), folder);
+    EXPECT_EQ(fmControl->memImportant->lines(), words);
+}
+
 TEST_F(WindowSetTest, RestoringRunsTheSideEffectsOfAUsersChange)
 {
     destroyWindows();

@@ -285,6 +285,56 @@ TEST_F(MonitorWindow, PickingAnIntervalSetsTheMillisecondsAndNothingElse)
     EXPECT_EQ(monitor().cbTimeIntervals->count(), 14);
 }
 
+TEST_F(MonitorWindow, TheIntervalBoxsItemFollowsItsTextAndTypingNeverPicks)
+{
+    QComboBox* box = monitor().cbTimeIntervals;
+    QLineEdit* edit = box->lineEdit();
+    const auto typeInto = [edit](const QString& text) {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    const auto leaveTheField = [edit] {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(edit, &out);
+    };
+    monitor().show();
+    monitor().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&monitor()));
+    box->setFocus();
+
+    // As designed, and as restored from the settings: Down picks the item
+    // after the one shown.
+    EXPECT_EQ(box->currentText(), QStringLiteral("60 min"));
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->currentText(), QStringLiteral("2 hrs"));
+    EXPECT_EQ(monitor().fldMilliseconds->text(), QString::number(2 * 60000 * 60));
+    monitor().cbTimeIntervals->setTextByCode(QStringLiteral("10 min"));
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->currentText(), QStringLiteral("15 min"));
+    EXPECT_EQ(monitor().fldMilliseconds->text(), QString::number(15 * 60000));
+
+    // Text typed that names an item, whole or completed, and then Enter or a
+    // move to another control: shown, never applied.
+    const struct {
+        const char* typed;
+        const char* shown;
+        bool enter;
+    } cases[] = {{"2", "2 hrs", true}, {"45 min", "45 min", true}, {"24 hrs", "24 hrs", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeInto(QString::fromLatin1(c.typed));
+        if (c.enter)
+            QTest::keyClick(edit, Qt::Key_Return);
+        else
+            leaveTheField();
+        EXPECT_EQ(box->currentText(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(monitor().fldMilliseconds->text(), QString::number(15 * 60000));
+        EXPECT_EQ(box->currentIndex(), box->findText(QString::fromLatin1(c.shown))) << "the item follows the text";
+    }
+    EXPECT_FALSE(monitor().tm.enabled());
+    EXPECT_EQ(cycles(), 0);
+}
+
 TEST_F(MonitorWindow, AFreshStoreChecksAutomaticallyEverySixtyMinutes)
 {
     addAddress(Alpha);
@@ -325,6 +375,34 @@ TEST_F(MonitorWindow, AnIntervalBoxWithoutAUsableIntervalGivesTheConversionError
         EXPECT_FALSE(monitor().AutoIdiot->isHidden()) << "the circle stays until clicked";
     }
     EXPECT_EQ(cycles(), 3) << "each press ran its cycle first";
+}
+
+TEST_F(MonitorWindow, TheCircleClickedDuringTheFirstCycleStopsCheckingForGood)
+{
+    addAddress(Alpha);
+    monitor().fldMilliseconds->setTextByCode(QStringLiteral("20"));
+    monitor().show();
+    http.whileWaiting = [this] { QTest::mouseClick(monitor().AutoIdiot, Qt::LeftButton); };
+    checkAutomatically();
+    http.whileWaiting = nullptr;
+
+    EXPECT_EQ(cycles(), 1);
+    EXPECT_TRUE(monitor().AutoIdiot->isHidden());
+    EXPECT_FALSE(monitor().tm.enabled());
+    QTest::qWait(150);
+    EXPECT_EQ(cycles(), 1) << "no tick ran a cycle after the circle was clicked";
+}
+
+TEST_F(MonitorWindow, AFailedFirstCycleAndAnUnusableIntervalAreBothShown)
+{
+    addAddress(Alpha);
+    const QString fetchError = QStringLiteral("Could not fetch http://alpha.example.org/: the host was not found.");
+    http.setFailure(Alpha, fetchError);
+    monitor().cbTimeIntervals->setTextByCode(QStringLiteral("garbage"));
+    checkAutomatically();
+    EXPECT_EQ(dialogs.takeErrors(), (QStringList{fetchError, QStringLiteral("'garbage' is not a valid check interval")}));
+    EXPECT_FALSE(monitor().tm.enabled());
+    EXPECT_FALSE(monitor().AutoIdiot->isHidden()) << "the circle stays until clicked";
 }
 
 TEST_F(MonitorWindow, TicksRunCyclesUntilTheCircleIsClicked)

@@ -114,6 +114,47 @@ TEST(FormState, SaveWritesEachValueAndAnEmptyListLeavesNoSection)
               QString()) << "an empty text value is still written";
 }
 
+TEST(FormState, ListItemsAreKeptAsWritten)
+{
+    Fixture f;
+    f.state.restore();
+    f.v.lines = {QStringLiteral(" art"), QStringLiteral("sale "), QStringLiteral("  "), QStringLiteral("price")};
+    f.state.save();
+    EXPECT_EQ(f.ini.readString(QStringLiteral("TfmTest.memLines.Lines"), QStringLiteral("Item3"), {}),
+              QStringLiteral("price"));
+
+    Fixture restart;
+    test::writeFile(restart.ini.path(), test::readFile(f.ini.path()));
+    restart.state.restore();
+    EXPECT_EQ(restart.v.lines, f.v.lines);
+}
+
+TEST(FormState, AListTakesOnlyTheItemsItsSectionHolds)
+{
+    const struct {
+        const char* name;
+        QByteArray section;
+        QStringList lines;
+    } cases[] = {
+        {"a count of two thousand million", "Count=2000000000\nItem0=price\nItem1=sale\n",
+         {QStringLiteral("price"), QStringLiteral("sale")}},
+        {"items beyond the count", "Count=1\nItem0=price\nItem1=sale\n", {QStringLiteral("price")}},
+        {"a missing item in between, items out of order",
+         "Count=4\nItem3=last\nItem0=first\n", {QStringLiteral("first"), QStringLiteral("last")}},
+        {"names that are no item", "Count=3\nItem01=padded\nItem-1=negative\nItemX=x\nitem2=any case\n",
+         {QStringLiteral("any case")}},
+        {"the first of two copies of a key", "Count=2\nItem0=first\nItem0=second\n", {QStringLiteral("first")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.v.lines = {QStringLiteral("designed")};
+        test::writeFile(f.ini.path(), "[TfmTest.memLines.Lines]\n" + c.section);
+        f.state.restore();
+        EXPECT_EQ(f.v.lines, c.lines);
+    }
+}
+
 TEST(FormState, SavesOnceAtDestructionUnlessSavedSince)
 {
     Fixture f;

@@ -86,4 +86,102 @@ TEST(IniFile, ABareNameLivesInTheDefaultFolderAndNamesItselfInErrors)
     EXPECT_EQ(blocked.readString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
 }
 
+TEST(IniFile, EveryValueComesBackAsWrittenAndNoneBreaksTheFile)
+{
+    const struct {
+        const char* name;
+        QString value;
+        QByteArray stored; // the line as it stands in the file
+    } cases[] = {
+        {"a plain value is written unchanged", QStringLiteral("price"), "k=price"},
+        {"an empty value", QString(), "k="},
+        {"blanks inside", QStringLiteral("big sale"), "k=big sale"},
+        {"a blank in front, so that 'party' does not match", QStringLiteral(" art"), "k=\" art\""},
+        {"a blank behind", QStringLiteral("sale "), "k=\"sale \""},
+        {"blanks only", QStringLiteral("   "), "k=\"   \""},
+        {"a line break", QStringLiteral("/home/u/new\nfolder"), "k=\"/home/u/new\\nfolder\""},
+        {"CR LF and a tab", QStringLiteral("a\r\nb\tc"), "k=\"a\\r\\nb\\tc\""},
+        {"another control character", QStringLiteral("a\x01" "b"), "k=\"a\\x01b\""},
+        {"quotes around it", QStringLiteral("\"quoted\""), "k=\"\\\"quoted\\\"\""},
+        {"a quote at one end only", QStringLiteral("\"half"), "k=\"half"},
+        {"backslashes of a path", QStringLiteral("C:\\new\\x41"), "k=C:\\new\\x41"},
+        {"a backslash in a quoted value", QStringLiteral(" C:\\new"), "k=\" C:\\\\new\""},
+        {"letters beyond ASCII", QStringLiteral("caf\u00e9 \u20ac"), "k=caf\xC3\xA9 \xE2\x82\xAC"},
+        {"an equals sign", QStringLiteral("a=b"), "k=a=b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempRepository repo;
+        const QString path = repo.settings() + QStringLiteral("/t.ini");
+        IniFile ini(path, repo.settings());
+        ini.writeString(QStringLiteral("S"), QStringLiteral("before"), QStringLiteral("1"));
+        ini.writeString(QStringLiteral("S"), QStringLiteral("k"), c.value);
+        ini.writeString(QStringLiteral("S"), QStringLiteral("after"), QStringLiteral("2"));
+        EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("default")), c.value);
+        EXPECT_EQ(test::readFile(path), "[S]\nbefore=1\n" + c.stored + "\nafter=2\n");
+        EXPECT_EQ(ini.readSection(QStringLiteral("S")),
+                  (IniFile::Keys{{QStringLiteral("before"), QStringLiteral("1")},
+                                 {QStringLiteral("k"), c.value},
+                                 {QStringLiteral("after"), QStringLiteral("2")}}));
+    }
+}
+
+TEST(IniFile, AFileFromAWindowsInstallationReadsRightAndKeepsItsBytes)
+{
+    const struct {
+        const char* name;
+        QByteArray file;
+        const char* section;
+        const char* key;
+        QString expected;
+    } cases[] = {
+        {"Windows-1252 bytes", "[TfmURLUtilities]\r\nfldCorvaneLoc.Text=C:\\Caf\xE9\r\n", "TfmURLUtilities",
+         "fldCorvaneLoc.Text", QStringLiteral("C:\\Caf\u00e9")},
+        {"the euro sign of the code page", "[S]\r\nk=\x80 5\r\n", "S", "k", QStringLiteral("\u20ac 5")},
+        {"UTF-8 stays UTF-8", "[S]\nk=caf\xC3\xA9\n", "S", "k", QStringLiteral("caf\u00e9")},
+        {"a name in the code page", "[S\xE9]\r\nk\xE9=v\r\n", "S\u00e9", "k\u00e9", QStringLiteral("v")},
+        {"a byte-order mark before the first section", "\xEF\xBB\xBF[TfmScrapmill]\r\nfldClipID.Text=42\r\n",
+         "TfmScrapmill", "fldClipID.Text", QStringLiteral("42")},
+        {"quotes taken off a value", "[S]\r\nk=\"C:\\Program Files\\x\"\r\n", "S", "k",
+         QStringLiteral("C:\\Program Files\\x")},
+        {"blanks around a bare value dropped", "[S]\r\nk =  price \t\r\n", "S", "k", QStringLiteral("price")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempRepository repo;
+        const QString path = repo.settings() + QStringLiteral("/t.ini");
+        test::writeFile(path, c.file);
+        IniFile ini(path, repo.settings());
+        const QString section = QString::fromUtf8(c.section);
+        const QString key = QString::fromUtf8(c.key);
+        EXPECT_EQ(ini.readString(section, key, QStringLiteral("default")), c.expected);
+
+        // Writing a key of the same section leaves every other byte as it was.
+        ini.writeString(section, QStringLiteral("written"), QStringLiteral("v\u00e9"));
+        const QByteArray after = test::readFile(path);
+        const QByteArray eol = c.file.contains("\r\n") ? "\r\n" : "\n";
+        EXPECT_EQ(after, c.file + "written=v\xC3\xA9" + eol);
+        EXPECT_EQ(ini.readString(section, key, QStringLiteral("default")), c.expected);
+    }
+}
+
+TEST(IniFile, ReplacingASectionKeepsItsPlaceAndEveryOtherSection)
+{
+    TempRepository repo;
+    const QString path = repo.settings() + QStringLiteral("/t.ini");
+    test::writeFile(path, "[A]\r\nx=1\r\n\r\n[L]\r\nCount=9\r\nItem0=old\r\n\r\n[B]\r\ny=2\r\n[l]\r\nItem5=stale copy\r\n");
+    IniFile ini(path, repo.settings());
+    ini.replaceSection(QStringLiteral("L"), {{QStringLiteral("Count"), QStringLiteral("1")},
+                                             {QStringLiteral("Item0"), QStringLiteral(" new")}});
+    EXPECT_EQ(test::readFile(path), "[A]\r\nx=1\r\n\r\n[L]\r\nCount=1\r\nItem0=\" new\"\r\n\r\n[B]\r\ny=2\r\n");
+
+    ini.eraseSection(QStringLiteral("l"));
+    EXPECT_EQ(test::readFile(path), "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n");
+    EXPECT_TRUE(ini.readSection(QStringLiteral("L")).isEmpty());
+
+    ini.replaceSection(QStringLiteral("L"), {{QStringLiteral("Count"), QStringLiteral("0")}});
+    EXPECT_EQ(ini.readSection(QStringLiteral("L")), (IniFile::Keys{{QStringLiteral("Count"), QStringLiteral("0")}}));
+    EXPECT_EQ(ini.readString(QStringLiteral("B"), QStringLiteral("y"), {}), QStringLiteral("2"));
+}
+
 } // namespace

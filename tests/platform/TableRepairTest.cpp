@@ -2,6 +2,7 @@
 #include "platform/Error.h"
 #include "platform/Table.h"
 #include "platform/TableRepair.h"
+#include "support/TableDamage.h"
 #include "support/TempRepository.h"
 
 #include <QDir>
@@ -14,12 +15,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 using namespace corvane;
+using corvane::test::damageFirstPage;
+using corvane::test::firstPageDamages;
+using corvane::test::FirstPageDamage;
 using corvane::test::readFile;
 using corvane::test::TempRepository;
 using corvane::test::writeFile;
@@ -253,6 +259,14 @@ TEST_F(TableRepairTest, DamagedTableIsRebuiltWithEveryReadableRow)
              file.resize(qint64(kept) * PageSize);
              return [keptRows](int i) { return keptRows.count(i) > 0; };
          }},
+        {"the root page of the table, which leads to every other",
+         [](const QString& path) -> std::function<bool(int)> {
+             const std::vector<Page> pages = pagesOf(path, "URL");
+             EXPECT_EQ(pages.front().path, "/");
+             EXPECT_EQ(pages.front().type, "internal");
+             overwritePage(path, pages.front().number);
+             return [](int) { return true; };
+         }},
         {"a page of garbage in the index",
          [](const QString& path) -> std::function<bool(int)> {
              const std::vector<Page> index = leaves(pagesOf(path, "URL_primary"));
@@ -384,6 +398,108 @@ TEST_F(TableRepairTest, HistoryKeepsItsOrderAcrossARebuild)
     snapShots.setField(QStringLiteral("SnapShot"), "next");
     snapShots.post();
     EXPECT_EQ(snapShots.fieldInt(QStringLiteral("Instance")), RowCount + 1);
+}
+
+// Every row of a table through Corvane's own cursor, as row key -> value.
+std::map<std::string, std::string> rowsOf(const TableDef& def, const QString& key, const QString& value)
+{
+    Table t(def);
+    t.open();
+    std::map<std::string, std::string> out;
+    for (t.first(); !t.eof(); t.next())
+        out[t.fieldString(key)] = t.fieldString(value);
+    return out;
+}
+
+TEST_F(TableRepairTest, DamagedFirstPageGivesBackTheRowsOfEveryIntactPage)
+{
+    struct TableCase {
+        const TableDef* def;
+        int rows;
+        QString key;
+        QString value;
+        std::function<std::string(int)> keyOf;
+        std::function<std::string(int)> valueOf;
+        const char* fill; // SQL filling the table with rows 1 to rows
+    };
+    const std::vector<TableCase> tableCases{
+        {&tables::snapShots(), 5000, QStringLiteral("Instance"), QStringLiteral("SnapShot"),
+         [](int i) { return std::to_string(i); },
+         [](int i) { return "example[" + std::to_string(i) + "].htm *09:00:00,01/02/2026 ( words " + std::to_string(i) + ")"; },
+         "INSERT INTO SnapShots(SnapShot) SELECT 'example[' || i || '].htm *09:00:00,01/02/2026 ( words ' || i || ')' FROM n"},
+        // Texts of up to 6 KB: many run on into overflow pages.
+        {&tables::followClips(), 2000, QStringLiteral("url"), QStringLiteral("contents"),
+         [](int i) { return urlOf(i); },
+         [](int i) { return std::string(size_t(200 + (i * 37) % 6000), char('a' + i % 26)); },
+         "INSERT INTO FollowClips(url, contents) SELECT printf('https://site-%05d.example/page', i), "
+         "printf('%.*c', 200 + (i * 37) % 6000, char(97 + i % 26)) FROM n"},
+    };
+    for (const TableCase& table : tableCases) {
+        for (const FirstPageDamage& kind : firstPageDamages()) {
+            SCOPED_TRACE(table.def->fileName.toStdString() + ", " + kind.name);
+            repo.reset(); // it restores the current directory it found
+            repo = std::make_unique<TempRepository>();
+            repo->createTables();
+            const QString path = repo->file(table.def->fileName);
+            {
+                RawDb db(path);
+                db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                        std::to_string(table.rows) + ") " + table.fill);
+            }
+            ASSERT_GT(leaves(pagesOf(path, table.def->sqlName.toStdString())).size(), 50u) << "rows over many pages";
+            damageFirstPage(path, kind);
+            const QByteArray damaged = readFile(path);
+            EXPECT_THROW(Table(*table.def).open(), CorvaneError);
+
+            const std::optional<RebuildReport> report = Table(*table.def).repair();
+
+            ASSERT_TRUE(report.has_value()) << "the damage is reported";
+            EXPECT_EQ(report->rowsCopied, table.rows);
+            EXPECT_EQ(report->rowsFromPages, table.rows) << "the engine could reach none of them";
+            EXPECT_EQ(report->rowsSkipped, 0);
+            EXPECT_EQ(readFile(report->backupPath), damaged);
+            std::map<std::string, std::string> expected;
+            for (int i = 1; i <= table.rows; ++i)
+                expected[table.keyOf(i)] = table.valueOf(i);
+            EXPECT_TRUE(rowsOf(*table.def, table.key, table.value) == expected) << "every row, whole";
+        }
+    }
+}
+
+// With the first page gone, the rows of a page damaged as well are lost, and
+// rows deleted before the damage stay deleted: the pages that held them are
+// on the free list or were overwritten when they were freed.
+TEST_F(TableRepairTest, FromTablePagesOnlyLiveRowsOfIntactPagesComeBack)
+{
+    for (const FirstPageDamage& kind : {firstPageDamages()[0], firstPageDamages()[1]}) {
+        SCOPED_TRACE(kind.name);
+        repo.reset();
+        repo = std::make_unique<TempRepository>();
+        repo->createTables();
+        fillUrls();
+        {
+            Table urls(tables::url());
+            urls.open();
+            ASSERT_TRUE(urls.findKey(urlOf(1001)));
+            urls.startTransaction();
+            for (int i = 1001; i <= 2000; ++i)
+                urls.deleteRecord();
+            urls.commit();
+        }
+        const std::vector<Page> rows = leaves(pagesOf(urlFile(), "URL"));
+        const Page hit = rows[rows.size() / 4];
+        ASSERT_LT(hit.lastRow, 1000) << "before the deleted rows, a row's place in order is its number";
+        overwritePage(urlFile(), hit.number);
+        damageFirstPage(urlFile(), kind);
+
+        const RebuildReport report = Table(tables::url()).repair().value();
+
+        const int lost = hit.lastRow - hit.firstRow + 1;
+        EXPECT_EQ(report.rowsCopied, RowCount - 1000 - lost);
+        EXPECT_EQ(urlsInTable(), expectedUrls([hit](int i) {
+                      return (i < 1001 || i > 2000) && (i < hit.firstRow || i > hit.lastRow);
+                  }));
+    }
 }
 
 TEST_F(TableRepairTest, FileThatIsNoDatabaseComesBackEmptyAndAnEarlierBackupStays)

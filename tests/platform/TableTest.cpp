@@ -1,6 +1,7 @@
 #include "frame/Tables.h"
 #include "platform/Error.h"
 #include "platform/Table.h"
+#include "platform/TableLock.h"
 #include "support/TempRepository.h"
 
 #include <QDate>
@@ -9,9 +10,14 @@
 #include <QStandardPaths>
 #include <QTime>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <deque>
 #include <string>
+#include <sys/file.h>
 #include <vector>
 
 using namespace corvane;
@@ -57,6 +63,16 @@ protected:
         p->waitForReadyRead(10000);
         holders.emplace_back(p);
         return p;
+    }
+
+    // Whether another program could take the table alone now: flock(1) -n -x.
+    bool anotherProgramCanTakeAlone(const QString& tableFile)
+    {
+        QProcess p;
+        p.start(QStringLiteral("flock"), {QStringLiteral("-n"), QStringLiteral("-x"),
+                                          repo->file(tableFile) + QStringLiteral(".lock"), QStringLiteral("true")});
+        p.waitForFinished(10000);
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
     void TearDown() override
@@ -390,3 +406,157 @@ TEST_F(TableTest, RepairCompactsASoundTableKeepingEveryRow)
 }
 
 } // namespace
+
+namespace {
+
+// A URL.DAT of rows whose index entry for the first address has a record
+// header longer than the entry: the quick check at opening passes (it does not
+// read index records), and the first read through the index fails.
+void breakFirstIndexEntry(const QString& path, int rows)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    const std::string fill = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                             std::to_string(rows) +
+                             ") INSERT INTO URL(url) SELECT printf('https://site-%05d.example/page', i) FROM n";
+    ASSERT_EQ(sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT pageno FROM dbstat WHERE name = 'URL_primary' AND pagetype = 'leaf' "
+                       "ORDER BY path LIMIT 1",
+                       -1, &stmt, nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    const qsizetype page = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+
+    QByteArray bytes = test::readFile(path);
+    const qsizetype at = bytes.indexOf("https://site-00001.example/page", (page - 1) * 4096);
+    ASSERT_GT(at, 3);
+    ASSERT_EQ(bytes[at - 3], 3) << "the entry's record header: its size, then the address's and the row's types";
+    bytes[at - 3] = 0x7f;
+    test::writeFile(path, bytes);
+}
+
+} // namespace
+
+// An open whose first read fails leaves the cursor closed and the table's
+// lock let go: the table's damage is reported again at the next step, and
+// the repair tool, or another program, can take the table.
+TEST_F(TableTest, AnOpenWhoseFirstReadFailsHoldsNothing)
+{
+    breakFirstIndexEntry(repo->file(QStringLiteral("URL.DAT")), 300);
+    for (const bool exclusive : {false, true}) {
+        SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+        Table t(tables::url());
+        t.setExclusive(exclusive);
+        try {
+            t.open();
+            FAIL() << "the first read succeeded";
+        } catch (const CorvaneError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("is damaged"))) << e.what();
+        }
+        EXPECT_FALSE(t.isOpen());
+        EXPECT_TRUE(t.eof());
+        if (!QStandardPaths::findExecutable(QStringLiteral("flock")).isEmpty()) {
+            EXPECT_TRUE(anotherProgramCanTakeAlone(QStringLiteral("URL.DAT"))) << "no lock is left held";
+        }
+        try {
+            t.empty();
+            FAIL() << "a damaged table was emptied";
+        } catch (const CorvaneError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("is damaged"))) << "the damage, again: " << e.what();
+        }
+        t.setExclusive(false);
+    }
+
+    Table repairing(tables::url());
+    ASSERT_NO_THROW(repairing.repair()) << "no cursor of this program holds the table";
+    Table t(tables::url());
+    t.open();
+    EXPECT_EQ(t.recordCount(), 300);
+}
+
+// A program that asks for a table alone while another program shares it
+// loses its own shared hold in the attempt (Linux drops it first). It takes
+// it back, and when another program got in between it knows it holds nothing.
+TEST(TableLockTest, ARefusedSoleHoldTakesTheSharedHoldBack)
+{
+    struct Case {
+        const char* name;
+        std::vector<bool> granted; // the answers of flock(2), in order: shared, alone, shared again
+        bool alone;
+        TableLock::Hold after;
+    };
+    const std::vector<Case> cases{
+        {"nobody else holds it", {true, true}, true, TableLock::Hold::Alone},
+        {"another program shares it", {true, false, true}, false, TableLock::Hold::Shared},
+        {"another program took it in between", {true, false, false}, false, TableLock::Hold::None},
+    };
+    TempRepository repo;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::deque<bool> answers(c.granted.begin(), c.granted.end());
+        std::vector<int> asked;
+        TableLock lock(repo.file(QStringLiteral("URL.DAT")), [&](int, int operation) {
+            asked.push_back(operation & ~LOCK_NB);
+            if (answers.empty()) {
+                ADD_FAILURE() << "an unexpected lock request";
+                errno = EWOULDBLOCK;
+                return -1;
+            }
+            const bool granted = answers.front();
+            answers.pop_front();
+            errno = granted ? 0 : EWOULDBLOCK;
+            return granted ? 0 : -1;
+        });
+        ASSERT_TRUE(lock.share());
+        EXPECT_EQ(lock.takeAlone(), c.alone);
+        EXPECT_EQ(lock.hold(), c.after);
+        EXPECT_TRUE(answers.empty()) << "every step asked for";
+        if (c.granted.size() == 3) {
+            EXPECT_EQ(asked.back(), LOCK_SH) << "the shared hold is asked back";
+        }
+    }
+}
+
+// Two spellings of one table's file in a folder: the main program and the
+// repair tool (which names the file "clips.dat") use, and lock, the same one.
+TEST_F(TableTest, TwoSpellingsOfATableFileResolveToOneFileForEveryProgram)
+{
+    struct Case {
+        const char* name;
+        QStringList files; // besides none of the four tables
+        QString chosen;
+    };
+    const std::vector<Case> cases{
+        {"the canonical name and a lower-case copy", {QStringLiteral("Clips.DAT"), QStringLiteral("clips.dat")},
+         QStringLiteral("Clips.DAT")},
+        {"two spellings, neither canonical", {QStringLiteral("clips.dat"), QStringLiteral("CLIPS.DAT")},
+         QStringLiteral("CLIPS.DAT")},
+        {"only the tool's spelling", {QStringLiteral("clips.dat")}, QStringLiteral("clips.dat")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        repo.reset(); // it restores the current directory it found
+        repo = std::make_unique<TempRepository>();
+        for (const QString& name : c.files) {
+            TableDef spelled = tables::clips();
+            spelled.fileName = name;
+            Table::create(repo->repository(), spelled);
+        }
+        Table mainProgram(tables::clips());
+        Table repairTool(tables::clips(), QStringLiteral("clips.dat"));
+        EXPECT_EQ(mainProgram.filePath().toStdString(), repo->file(c.chosen).toStdString());
+        EXPECT_EQ(repairTool.filePath().toStdString(), repo->file(c.chosen).toStdString());
+
+        mainProgram.open();
+        mainProgram.insert();
+        mainProgram.setField(QStringLiteral("url"), "http://example.org");
+        mainProgram.post();
+        EXPECT_EQ(repairTool.filePath().toStdString(), mainProgram.filePath().toStdString());
+        Table again(tables::clips(), QStringLiteral("clips.dat"));
+        again.open();
+        EXPECT_EQ(again.recordCount(), 1) << "the tool's cursor sees the main program's row";
+    }
+}

@@ -9,6 +9,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace corvane::test {
@@ -57,10 +58,40 @@ QByteArray compress(const QByteArray& data, int windowBits)
 QByteArray gzipEncode(const QByteArray& data) { return compress(data, 15 + 16); }
 QByteArray zlibEncode(const QByteArray& data) { return compress(data, 15); }
 
-LoopbackHttpServer::LoopbackHttpServer(QObject* parent)
+QByteArray gzipOfZeros(qint64 size)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2 failed");
+    const QByteArray zeros(1024 * 1024, '\0');
+    QByteArray out;
+    char buffer[64 * 1024];
+    qint64 left = size;
+    int result = Z_OK;
+    while (result != Z_STREAM_END) {
+        const qint64 piece = std::min<qint64>(left, zeros.size());
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        stream.avail_in = static_cast<uInt>(piece);
+        left -= piece;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            result = deflate(&stream, left > 0 ? Z_NO_FLUSH : Z_FINISH);
+            out.append(buffer, static_cast<qsizetype>(sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+LoopbackHttpServer::LoopbackHttpServer(QObject* parent) : LoopbackHttpServer(QHostAddress(QHostAddress::LocalHost), parent)
+{
+}
+
+LoopbackHttpServer::LoopbackHttpServer(const QHostAddress& address, QObject* parent)
     : QObject(parent), server_(new QTcpServer(this))
 {
-    if (!server_->listen(QHostAddress::LocalHost, 0))
+    if (!server_->listen(address, 0))
         throw std::runtime_error("the loopback test server cannot listen: "
                                  + server_->errorString().toStdString());
     connect(server_, &QTcpServer::newConnection, this, &LoopbackHttpServer::onNewConnection);
@@ -76,7 +107,7 @@ quint16 LoopbackHttpServer::port() const { return server_->serverPort(); }
 
 QString LoopbackHttpServer::url(const QString& path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
+    return QStringLiteral("http://%1:%2%3").arg(server_->serverAddress().toString()).arg(port()).arg(path);
 }
 
 QString LoopbackHttpServer::localhostUrl(const QString& path) const
@@ -133,9 +164,11 @@ void LoopbackHttpServer::onNewConnection()
 {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
         pending_.insert(socket, {});
+        opened();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            pending_.remove(socket);
+            if (pending_.remove(socket))
+                closed();
             socket->deleteLater();
         });
     }
@@ -190,8 +223,33 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const Request& request)
     send(socket, response);
 }
 
+void LoopbackHttpServer::opened()
+{
+    for (ConnectionGauge* gauge : {&own_, shared_}) {
+        if (gauge)
+            gauge->peak = std::max(gauge->peak, ++gauge->open);
+    }
+}
+
+void LoopbackHttpServer::closed()
+{
+    for (ConnectionGauge* gauge : {&own_, shared_}) {
+        if (gauge)
+            --gauge->open;
+    }
+}
+
 void LoopbackHttpServer::send(QTcpSocket* socket, const Response& response)
 {
+    if (response.hangUp) {
+        socket->disconnectFromHost();
+        return;
+    }
+    if (!response.raw.isEmpty()) {
+        socket->write(response.raw);
+        socket->disconnectFromHost();
+        return;
+    }
     QByteArray body = response.body;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
                       + reasonPhrase(response.status) + "\r\n";
@@ -208,10 +266,32 @@ void LoopbackHttpServer::send(QTcpSocket* socket, const Response& response)
         head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
+    if (response.trickleMs > 0) {
+        trickle(socket, body, response.trickleMs);
+        return;
+    }
     socket->write(body);
     // Closes once everything is written; a client that hangs up early just
     // drops the rest.
     socket->disconnectFromHost();
+}
+
+} // namespace corvane::test
+
+namespace corvane::test {
+
+void LoopbackHttpServer::trickle(QTcpSocket* socket, const QByteArray& rest, int intervalMs)
+{
+    QPointer<QTcpSocket> guard(socket);
+    QTimer::singleShot(intervalMs, this, [this, guard, rest, intervalMs] {
+        if (!guard || guard->state() != QAbstractSocket::ConnectedState)
+            return;
+        guard->write(rest.left(1));
+        if (rest.size() > 1)
+            trickle(guard, rest.mid(1), intervalMs);
+        else
+            guard->disconnectFromHost();
+    });
 }
 
 } // namespace corvane::test

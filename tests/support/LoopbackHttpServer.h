@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -13,10 +14,18 @@ class QTcpSocket;
 
 namespace corvane::test {
 
-// A small HTTP/1.1 server on 127.0.0.1 (a free port) for tests that fetch
-// pages with the real HTTP client. It runs in the test's own thread: the
-// client's nested wait serves its connections, so no thread is needed.
-// Every answer closes its connection.
+// Counts the connections open at once, across the servers that share it
+// (several loopback addresses standing for several hosts).
+struct ConnectionGauge {
+    int open = 0;
+    int peak = 0;
+};
+
+// A small HTTP/1.1 server on 127.0.0.1 (or another loopback address, standing
+// for another host), on a free port, for tests that fetch pages with the real
+// HTTP client. It runs in the test's own thread: the client's nested wait
+// serves its connections, so no thread is needed. Every answer closes its
+// connection.
 class LoopbackHttpServer : public QObject {
 public:
     struct Response {
@@ -28,6 +37,9 @@ public:
         bool gzip = false;      // send the body gzip-compressed (Content-Encoding: gzip)
         bool deflate = false;   // send the body zlib-compressed (Content-Encoding: deflate)
         bool noContentLength = false; // the body ends when the connection closes
+        int trickleMs = 0;      // after the head, send the body one byte at a time, this far apart
+        QByteArray raw = {};    // when set, sent as the whole reply instead, byte for byte
+        bool hangUp = false;    // close the connection without a word
     };
 
     struct Request {
@@ -37,10 +49,12 @@ public:
     };
 
     explicit LoopbackHttpServer(QObject* parent = nullptr);
+    // On another loopback address, 127.0.0.2 to 127.0.0.254: another host.
+    explicit LoopbackHttpServer(const QHostAddress& address, QObject* parent = nullptr);
     ~LoopbackHttpServer() override;
 
     quint16 port() const;
-    // "http://127.0.0.1:PORT" + path (path starts with "/").
+    // "http://ADDRESS:PORT" + path (path starts with "/").
     QString url(const QString& path) const;
     // The same with "localhost" as the host.
     QString localhostUrl(const QString& path) const;
@@ -56,23 +70,35 @@ public:
     const QList<Request>& requests() const { return requests_; }
     int hits(const QString& path) const;
     // Connections that are open now (a never-answered one stays until the
-    // client gives up).
+    // client gives up), and the most that were open at once.
     int openConnections() const;
+    int peakConnections() const { return own_.peak; }
+    // Counts this server's connections in a gauge shared with other servers
+    // as well.
+    void shareGauge(ConnectionGauge* gauge) { shared_ = gauge; }
 
 private:
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const Request& request);
     void send(QTcpSocket* socket, const Response& response);
+    void trickle(QTcpSocket* socket, const QByteArray& rest, int intervalMs);
+    void opened();
+    void closed();
 
     QTcpServer* server_;
     QHash<QString, Response> routes_;
     QList<Request> requests_;
     QHash<QTcpSocket*, QByteArray> pending_;
+    ConnectionGauge own_;
+    ConnectionGauge* shared_ = nullptr;
 };
 
 // gzip and zlib ("deflate") encodings of a body, for tests of the decoding.
 QByteArray gzipEncode(const QByteArray& data);
 QByteArray zlibEncode(const QByteArray& data);
+// The gzip encoding of `size` zero bytes, made piece by piece: a small reply
+// that decodes into a huge page.
+QByteArray gzipOfZeros(qint64 size);
 
 } // namespace corvane::test

@@ -21,7 +21,7 @@ void WindowSetFixture::SetUp()
     };
     context->http = &http;
     context->busy = &busy;
-    setErrorReporter(busy.quietWhileClosing([this](const QString& text) { dialogs.showError(text); }));
+    setErrorReporter([this](const QString& text) { dialogs.showError(text); });
     if (createOnSetUp)
         createWindows();
 }
