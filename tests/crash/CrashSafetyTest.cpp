@@ -218,7 +218,7 @@ QStringList historyFileNames(const QString& tableFile)
 QStringList leftovers(const QString& folder)
 {
     static const QRegularExpression kept(QStringLiteral(
-        R"(^(repo/([^/]+\.DAT|[^/]+\.lock|snaparchives\.zip|ClipDocs/[^/]*\[\d+\]\.htm)|config/corvane/[^/]+\.ini|home/xxURLS\.txt)$)"),
+        R"(^(repo/([^/]+\.DAT|[^/]+\.lock|snaparchives\.zip|ClipDocs/[^/]*\[\d+\]\.htm)|config/corvane/[^/]+\.ini(\.lock)?|home/xxURLS\.txt)$)"),
         QRegularExpression::CaseInsensitiveOption);
     QStringList found;
     QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
