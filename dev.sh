@@ -3,6 +3,8 @@
 #   ./dev.sh run    install what is missing, build, start Corvane in ~/Corvane
 #   ./dev.sh test   install what is missing, build, run the whole test suite
 #   ./dev.sh build  install what is missing and build
+#   ./dev.sh asan   build with AddressSanitizer and UBSan in build-asan and run
+#                   the unit, window and net tests there
 #   ./dev.sh fuzz   build the fuzz targets with clang and the sanitizers, run each
 #                   over its seeds and then fuzz with each for 60 s
 #   ./dev.sh package  build the Debian package and check it, its menu entries and
@@ -39,12 +41,14 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Further arguments go to cmake's configuration.
 configure_and_build() {
     local werror=${CORVANE_WERROR:-OFF}
     local launcher=()
     # A compiler cache, where one is installed, makes rebuilds of other checkouts cheap.
     command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR="$werror" "${launcher[@]}" >/dev/null
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR="$werror" \
+        "${launcher[@]}" "$@" >/dev/null
     cmake --build "$build" -j "$jobs"
 }
 
@@ -84,14 +88,16 @@ run_tests() {
     mkdir -m 700 "$tmp/runtime"
     export XDG_RUNTIME_DIR="$tmp/runtime" XDG_CONFIG_HOME="$tmp/config"
     local status=0
-    for label in unit window net crash; do
-        if has_label "$label"; then
+    local labels=("$@")
+    [ ${#labels[@]} -gt 0 ] || labels=(unit window net crash e2e)
+    for label in "${labels[@]}"; do
+        has_label "$label" || continue
+        if [ "$label" = e2e ]; then
+            run_label e2e xvfb-run -a -s "-screen 0 1280x1024x24" || status=1
+        else
             run_label "$label" || status=1
         fi
     done
-    if has_label e2e; then
-        run_label e2e xvfb-run -a -s "-screen 0 1280x1024x24" || status=1
-    fi
     rm -rf "$tmp"
     return $status
 }
@@ -182,6 +188,15 @@ test)
     configure_and_build
     run_tests
     ;;
+asan)
+    # Memory errors and undefined behaviour end the test that meets them.
+    install_missing
+    build="$build-asan"
+    configure_and_build -DCORVANE_ASAN=ON -DCORVANE_BENCH=OFF
+    export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+    run_tests unit window net
+    ;;
 build)
     install_missing
     configure_and_build
@@ -196,7 +211,7 @@ package)
     build_package
     ;;
 *)
-    echo "usage: $0 run|test|build|fuzz|package" >&2
+    echo "usage: $0 run|test|build|asan|fuzz|package" >&2
     exit 2
     ;;
 esac

@@ -120,7 +120,7 @@ public:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(repo.repository());
-        QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] {
+        QObject::connect(&process, &QProcess::readyReadStandardOutput, &process, [this] {
             while (process.canReadLine()) {
                 const QString step = QString::fromUtf8(process.readLine()).trimmed();
                 steps << step;
