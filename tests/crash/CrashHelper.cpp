@@ -129,7 +129,7 @@ int main(int argc, char** argv)
         return 2;
     }
     int one = 1;
-    const int status = runCorvane(one, argv, [](const QString&) -> WebBrowserFactory {
+    const int status = runCorvane(one, argv, [](const QString&, QNetworkCookieJar*) -> WebBrowserFactory {
         return [](QWidget* parent) -> WebBrowser* { return new BlankBrowser(parent); };
     });
     say("ended");
