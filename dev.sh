@@ -18,7 +18,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libgl-dev
-    libsqlite3-dev sqlite3 libzip-dev libcurl4-openssl-dev
+    libsqlite3-dev sqlite3 libzip-dev libxml2-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth xdg-utils zip unzip util-linux fonts-dejavu-core xdotool

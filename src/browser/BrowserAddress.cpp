@@ -1,11 +1,16 @@
 #include "browser/BrowserU.h"
 
 #include "browser/BrowserControls.h"
+#include "frame/AppContext.h"
 #include "frame/Controls.h"
 #include "frame/Text.h"
+#include "platform/Dialogs.h"
 #include "platform/WebBrowser.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QStandardPaths>
+#include <QUrl>
 
 namespace corvane {
 
@@ -55,6 +60,10 @@ void TfmBrowser::lbURLClick(QObject* Sender)
 // Called once for every completed navigation of the page and its frames.
 void TfmBrowser::BrowserNavigateComplete2(QObject*, const QString& URL)
 {
+    // The page the browser shows, not a frame inside it, is what a grab
+    // would fetch.
+    const QUrl shown(Browser->LocationURL());
+    reached_ = shown.isLocalFile() ? Reached::LocalFile : Reached::WebPage;
     if (fldMRU->count() > 0) {
         lblBack->show();
         lblHome->show();
@@ -66,17 +75,32 @@ void TfmBrowser::BrowserNavigateComplete2(QObject*, const QString& URL)
             pnlRegBrowse->hide();
         // A stored page is never offered for a grab: the grab would fetch its
         // local path over HTTP.
-        if (!lowerAscii(fldURL->text()).contains(QStringLiteral("clipdoc"))) {
-            if (width() >= 900)
-                lblRightGrab->show();
-            else
-                lblTopGrab->show();
+        if (showsStoredPage()) {
+            lblRightGrab->hide();
+            lblTopGrab->hide();
+        } else if (grabInRightStrip(900)) {
+            lblRightGrab->show();
+        } else {
+            lblTopGrab->show();
         }
     }
     fldMRU->addItem(URL);
     if (tURL.recordCount() > 0)
         lbURL->show();
     lblMainBrowser->target = fldURL->text();
+}
+
+QString TfmBrowser::BrowserChooseDownloadFile(const QString& suggestedName)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return context_.dialogs.askSaveFile(QDir(folder).absoluteFilePath(suggestedName));
+}
+
+void TfmBrowser::BrowserDownloadFailed(const QString& file, const QString& reason)
+{
+    context_.dialogs.showMessage(QStringLiteral("The file %1 was not saved: %2").arg(file, reason));
 }
 
 // Kept addresses are stored in lower case, once each; a stored page's path
@@ -86,7 +110,7 @@ void TfmBrowser::lblKeepClick(QObject*)
     if (fldURL->text().isEmpty())
         return;
     const QString address = lowerAscii(fldURL->text());
-    memWebAddresses->appendPlainText(address);
+    memWebAddresses->appendLine(address);
     const std::string key = address.toStdString();
     if (!tURL.findKey(key) && !address.contains(QStringLiteral("clipdoc"))) {
         tURL.insert();

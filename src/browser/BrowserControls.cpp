@@ -62,6 +62,9 @@ void Panel::mouseReleaseEvent(QMouseEvent* event)
 LookupComboBox::LookupComboBox(QWidget* parent) : QComboBox(parent)
 {
     setMaxVisibleItems(6);
+    // Styles that drop a list down as a pop-up menu (Fusion, the desktop's
+    // usual one) ignore the row count unless told otherwise.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
 }
 
 void LookupComboBox::reload()
@@ -83,10 +86,25 @@ void LookupComboBox::showPopup()
 
 void LookupComboBox::hidePopup()
 {
+    const bool closeUp = view()->isVisible() && !closingWithWindow_;
     QComboBox::hidePopup();
     // The chosen row becomes current only after the list has closed.
-    if (onCloseUp)
+    if (closeUp && onCloseUp)
         QMetaObject::invokeMethod(this, guarded(onCloseUp), Qt::QueuedConnection);
+}
+
+void LookupComboBox::hideEvent(QHideEvent* event)
+{
+    closingWithWindow_ = true;
+    QComboBox::hideEvent(event);
+    closingWithWindow_ = false;
+}
+
+void LookupComboBox::changeEvent(QEvent* event)
+{
+    closingWithWindow_ = event->type() == QEvent::EnabledChange;
+    QComboBox::changeEvent(event);
+    closingWithWindow_ = false;
 }
 
 MruComboBox::MruComboBox(QWidget* parent) : QComboBox(parent)

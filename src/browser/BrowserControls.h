@@ -43,7 +43,10 @@ protected:
 };
 
 // The drop-down list over the URL table: reloads its rows each time it drops
-// down, and runs onCloseUp whenever the list closes, chosen or not.
+// down, and runs onCloseUp when the user closes the open list, chosen or not.
+// Qt closes the list also when the window hides, is minimised, loses its
+// border or is disabled, and calls hidePopup then whether or not the list was
+// open: none of that is the user's close-up.
 class LookupComboBox : public QComboBox {
 public:
     explicit LookupComboBox(QWidget* parent);
@@ -52,6 +55,13 @@ public:
     void reload();
     void showPopup() override;
     void hidePopup() override;
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool closingWithWindow_ = false;
 };
 
 // The most-recently-used list: entries are appended in the order visited;

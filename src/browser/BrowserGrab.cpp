@@ -14,6 +14,7 @@
 #include "platform/Utf8.h"
 #include "platform/WebBrowser.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -50,7 +51,8 @@ void TfmBrowser::btnPageGrabClick(QObject* Sender)
     fmControl->cbGrabChanges->setCheckedByCode(true);
 
     // A capture that fails must not leave the page forced to save, nor
-    // "Grab Changes" forced on (it is kept between runs).
+    // "Grab Changes" forced on (it is kept between runs), nor "Working..."
+    // on screen.
     const auto restoreFlags = [this, grabChanges] {
         fmControl->cbGrabChanges->setCheckedByCode(grabChanges);
         cbPageGrab->setCheckedByCode(false);
@@ -61,6 +63,7 @@ void TfmBrowser::btnPageGrabClick(QObject* Sender)
         fmScrapmill->btnProcessClipClick(Sender);
     } catch (...) {
         restoreFlags();
+        lblOneMoment->hide();
         throw;
     }
 
@@ -70,6 +73,9 @@ void TfmBrowser::btnPageGrabClick(QObject* Sender)
     restoreFlags();
     lblCaveats->show();
     btnHistory->setEnabled(true);
+    // The widened reference panel covers "Working..." only in a window up to
+    // about 1075 pixels wide: the grab has ended, so it goes.
+    lblOneMoment->hide();
 }
 
 void TfmBrowser::lblTopGrabClick(QObject*)
@@ -83,10 +89,26 @@ void TfmBrowser::pnlGrabMouseEnter(QObject*)
     memTagWords->show();
 }
 
+// The entry stays while the keyboard focus is in the strip: the user may be
+// typing tag words with the pointer elsewhere.
 void TfmBrowser::pnlGrabMouseLeave(QObject*)
 {
+    if (pnlGrab->isAncestorOf(QApplication::focusWidget()))
+        return;
     lblTagWords->hide();
     memTagWords->hide();
+}
+
+// The tag-word entry shows while the pointer is over the right strip or the
+// keyboard focus is in it, so that Tab reaches it from "Grab Page".
+void TfmBrowser::tagWordsFollowFocus(QWidget* old, QWidget* now)
+{
+    const bool wasIn = old && pnlGrab->isAncestorOf(old);
+    const bool isIn = now && pnlGrab->isAncestorOf(now);
+    if (isIn && !wasIn)
+        pnlGrabMouseEnter(pnlGrab);
+    else if (wasIn && !isIn && !pnlGrab->underMouse())
+        pnlGrabMouseLeave(pnlGrab);
 }
 
 } // namespace corvane

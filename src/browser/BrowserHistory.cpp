@@ -22,14 +22,6 @@ namespace corvane {
 
 namespace {
 
-// The page file's name at the start of a snapshot entry: the text before its
-// first " *"; an entry without that pair names no file.
-QString entryFileName(const QString& entry)
-{
-    const qsizetype star = entry.indexOf(QStringLiteral(" *"));
-    return star < 0 ? QString() : entry.left(star);
-}
-
 // The path of the page file called name in folder, found without regard to
 // case (an exact match first): "Find" lower-cases the entries it keeps, and
 // the page file keeps its name's own case. Empty when there is no such file.
@@ -66,6 +58,11 @@ void TfmBrowser::setupHistory()
 // any of them, and opens it.
 void TfmBrowser::btnCutListClick(QObject* Sender)
 {
+    if (rgAllAnyGroup->checkedId() == 2) {
+        findPageText();
+        btnRefWideClick(Sender);
+        return;
+    }
     const bool all = rgAllAnyGroup->checkedId() == 0;
     const QStringList words = SearchWords(fldSearch->text());
     const QStringList before = lbPickList->lines();
@@ -117,7 +114,7 @@ void TfmBrowser::btnHistoryClick(QObject* Sender)
 // back from the archive first when it has left the page folder.
 void TfmBrowser::lbPickListDblClick(QObject* Sender)
 {
-    const QString name = entryFileName(lbPickList->selectedLine());
+    const QString name = EntryPageFile(lbPickList->selectedLine());
     const QString folder = StartDir + QStringLiteral("/ClipDocs");
     fldURL->setTextByCode(folder + QLatin1Char('/') + name);
     if (findPageFile(folder, name).isEmpty()) {

@@ -1,6 +1,7 @@
 #include "browser/BrowserU.h"
 
 #include "browser/BrowserControls.h"
+#include "browser/BrowserGeometry.h"
 #include "browser/PickList.h"
 #include "frame/Controls.h"
 
@@ -11,10 +12,9 @@
 
 namespace corvane {
 
-namespace {
+using namespace browser_geometry;
 
-constexpr int pickListLeft = 100; // beside the reference panel's buttons
-constexpr int pickListHeight = 119;
+namespace {
 
 bool namesStoredPage(const QString& address, const QString& marker)
 {
@@ -23,22 +23,29 @@ bool namesStoredPage(const QString& address, const QString& marker)
 
 } // namespace
 
+bool TfmBrowser::showsStoredPage() const
+{
+    if (reached_ == Reached::Unknown)
+        return namesStoredPage(fldURL->text(), QStringLiteral("clipdoc"));
+    return reached_ == Reached::LocalFile;
+}
+
 // Offers "Grab Page" in the right strip when the window is wide enough for
 // it, else in the top strip; never for a stored page.
 void TfmBrowser::btnGrabPageClick(QObject*)
 {
     lblRightGrab->hide();
     lblTopGrab->hide();
-    if (namesStoredPage(fldURL->text(), QStringLiteral("clipdoc")))
+    if (showsStoredPage())
         return;
-    if (width() > 900) {
+    if (grabInRightStrip(901)) {
         pnlGrab->show();
         lblRightGrab->show();
-        pnlRegBrowse->move(712, pnlRegBrowse->y());
-        lblOneMoment->move(715, lblOneMoment->y());
+        regBrowseLeft_ = 712;
+        oneMomentLeft_ = 715;
     } else {
-        pnlRegBrowse->move(496, pnlRegBrowse->y());
-        lblOneMoment->move(495, lblOneMoment->y());
+        regBrowseLeft_ = 496;
+        oneMomentLeft_ = 495;
         pnlGrab->hide();
         lblTopGrab->show();
     }
@@ -55,11 +62,11 @@ void TfmBrowser::btnRefWideClick(QObject*)
     // closed table holds nothing to show.
     if (tSnapShots.isOpen() && tSnapShots.recordCount() > 0)
         btnHistory->setEnabled(true);
-    pnlRef->resize(359, pnlRef->height());
+    pnlRef->resize(openRefWidth, pnlRef->height());
     if (width() < 900)
         pnlRefShift_ = 200;
     pickListFills_ = false;
-    lbPickList->setGeometry(pickListLeft, 0, pnlRef->width() - pickListLeft, pickListHeight);
+    lbPickList->setGeometry(buttonGroupWidth, 0, pnlRef->width() - buttonGroupWidth, pickListHeight);
     arrangeRegions();
 }
 
@@ -68,7 +75,7 @@ void TfmBrowser::btnRefNarrowClick(QObject* Sender)
     pnlRegBrowse->setVisible(!fldURL->text().isEmpty());
     if (cbLong->isChecked())
         pnlRegBrowse->hide();
-    pnlRef->resize(100, pnlRef->height());
+    pnlRef->resize(buttonGroupWidth, pnlRef->height());
     pnlRefShift_ = 0;
     arrangeRegions();
     lbPickList->hide();
@@ -97,9 +104,7 @@ void TfmBrowser::btnLongViewClick(QObject* Sender)
     pnlRef->hide();
     pnlUpper->show();
     cbWide->setCheckedByCode(false);
-    lblTagWords->move(13, 204);
-    memTagWords->move(8, 232);
-    lblRightGrab->move(lblRightGrab->x(), 56);
+    placeStrip(56, 204, 232);
     btnGoLongClick(Sender);
 }
 

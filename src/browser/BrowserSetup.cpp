@@ -1,6 +1,7 @@
 #include "browser/BrowserU.h"
 
 #include "browser/BrowserControls.h"
+#include "browser/BrowserGeometry.h"
 #include "browser/PickList.h"
 #include "frame/AppContext.h"
 #include "frame/Controls.h"
@@ -17,20 +18,16 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 
-#include <algorithm>
 
 namespace corvane {
 
 namespace {
 
-constexpr int clientWidth = 1024;
-constexpr int clientHeight = 712;
-constexpr int grabStripWidth = 104;
-constexpr int buttonGroupWidth = 100; // the reference panel's buttons
-constexpr int pickListHeight = 119;
+using namespace browser_geometry;
 
 // Corvane's own pages, shipped in the data folder, opened in the user's
 // registered browser.
@@ -106,6 +103,7 @@ void TfmBrowser::setupControls()
     setupBottomBar();
 
     memWebAddresses = named(new Memo(this), "memWebAddresses");
+    memWebAddresses->setAccessibleName(QStringLiteral("memWebAddresses"));
     memWebAddresses->hide();
     cbPageGrab = named(new CheckBox(QStringLiteral("cbPageGrab"), this), "cbPageGrab");
     cbPageGrab->hide();
@@ -129,7 +127,7 @@ void TfmBrowser::setupRightStrip()
     lblSupport->setGeometry(8, 22, 88, 16);
     lblSupport->target = RzURLLabel2->target;
     lblSupport->hide();
-    lblCaveats = labelButton(QStringLiteral("Caveats"), pnlGrab, "lblCaveats", {8, 40, 88, 17});
+    lblCaveats = labelButton(QStringLiteral("Caveats"), pnlGrab, "lblCaveats", {8, 40, 88, 16});
     lblCaveats->hide();
 
     lblRightGrab = labelButton(QStringLiteral("Grab Page"), pnlGrab, "lblRightGrab", {30, 184, 44, 140});
@@ -197,7 +195,7 @@ void TfmBrowser::setupBottomBar()
     lblMRU->hide();
     fldMRU = named(new MruComboBox(pnlBrowse), "fldMRU");
     fldMRU->setToolTip(QStringLiteral("Return to one of the sites you just visited"));
-    fldMRU->setAccessibleName(QStringLiteral("MRU"));
+    fldMRU->setAccessibleName(fldMRU->toolTip());
     fldMRU->setGeometry(96, 120, 320, 22);
     fldMRU->hide();
     lblMRU->setBuddy(fldMRU);
@@ -241,6 +239,7 @@ void TfmBrowser::setupBottomBar()
     lbPickList->hide();
     fldSearch = named(new LineEdit(QString(), pnlRef), "fldSearch");
     fldSearch->setToolTip(QStringLiteral("Type your search items here then hit Limit"));
+    fldSearch->setAccessibleName(fldSearch->toolTip());
     fldSearch->setGeometry(buttonGroupWidth + 4, 124, 160, 21);
     fldSearch->hide();
     lblLimit = labelButton(QStringLiteral("Find"), pnlRef, "lblLimit", {buttonGroupWidth + 172, 126, 40, 17}, false);
@@ -248,15 +247,25 @@ void TfmBrowser::setupBottomBar()
     lblLimit->hide();
     rgAllAny = named(new QFrame(pnlRef), "rgAllAny");
     rgAllAny->setAccessibleName(QStringLiteral("rgAllAny"));
-    rgAllAny->setGeometry(buttonGroupWidth + 4, 148, 160, 22);
+    rgAllAny->setGeometry(buttonGroupWidth + 4, 148, 250, 22);
     rgAllAnyGroup = new QButtonGroup(rgAllAny);
     auto* all = named(new QRadioButton(QStringLiteral("All"), rgAllAny), "rgAllAnyAll");
     all->setGeometry(0, 2, 60, 18);
     auto* any = named(new QRadioButton(QStringLiteral("Any"), rgAllAny), "rgAllAnyAny");
     any->setGeometry(70, 2, 60, 18);
+    // The third choice searches the stored pages' own text through the catalog.
+    auto* pageText = named(new QRadioButton(QStringLiteral("Page text"), rgAllAny), "rgAllAnyPageText");
+    pageText->setGeometry(140, 2, 100, 18);
+    pageText->setToolTip(QStringLiteral("Find the stored pages whose text holds your words, \"phrases\" or prefixes*"));
     rgAllAnyGroup->addButton(all, 0);
     rgAllAnyGroup->addButton(any, 1);
+    rgAllAnyGroup->addButton(pageText, 2);
     any->setChecked(true);
+
+    // Below the address row, where nothing of the bar stands.
+    lblCatalog = named(new QLabel(pnlBrowse), "lblCatalog");
+    lblCatalog->setGeometry(56, 150, 400, 17);
+    lblCatalog->hide();
 
     placeWide();
     pnlTop->resize(pnlTop->width(), 25); // 21 once the wide layout is applied
@@ -266,6 +275,10 @@ void TfmBrowser::connectControls()
 {
     Browser->NavigateComplete2 = [this](const QString& address) {
         guarded([this, address] { BrowserNavigateComplete2(this, address); })();
+    };
+    Browser->ChooseDownloadFile = [this](const QString& name) { return BrowserChooseDownloadFile(name); };
+    Browser->DownloadFailed = [this](const QString& file, const QString& reason) {
+        guarded([this, file, reason] { BrowserDownloadFailed(file, reason); })();
     };
     fldURL->onChange = [this] { fldURLChange(fldURL); };
     connect(fldURL, &QLineEdit::returnPressed, this, guarded([this] { fldURLKeyPress(fldURL, QChar(13)); }));
@@ -290,6 +303,7 @@ void TfmBrowser::connectControls()
     connect(qApp, &QApplication::focusChanged, this, guarded([this](QWidget* old, QWidget* now) {
                 if (now && pnlBrowse->isAncestorOf(now) && !(old && pnlBrowse->isAncestorOf(old)))
                     pnlBrowseEnter(pnlBrowse);
+                tagWordsFollowFocus(old, now);
             }));
     connect(memBrowserHelp, &QTextBrowser::anchorClicked, this, guarded([this](const QUrl& url) {
                 // The help documents link to Corvane's own pages by name.
@@ -321,61 +335,31 @@ void TfmBrowser::connectControls()
     pnlGrab->onEnter = [this] { pnlGrabMouseEnter(pnlGrab); };
     pnlGrab->onLeave = [this] { pnlGrabMouseLeave(pnlGrab); };
     setupHistory();
+    setupKeyboard();
 }
 
-// Each region keeps the size its handlers gave it; a resize only moves the
-// regions that are aligned to the window's edges, as the designer's
-// alignment does.
-void TfmBrowser::arrangeRegions()
+// The address bar's controls in the order they stand, and the keys desktop
+// users expect of a window with a browser.
+void TfmBrowser::setupKeyboard()
 {
-    const int w = width();
-    const int h = height();
-    const int top = pnlTop->height();
-    const int bottom = pnlBrowse->height();
-    pnlTop->setGeometry(0, 0, w, top);
-    pnlBrowse->setGeometry(0, h - bottom, w, bottom);
-    const int middle = std::max(0, h - top - bottom);
-    const int strip = pnlGrab->isHidden() ? 0 : grabStripWidth;
-    pnlGrab->setGeometry(w - grabStripWidth, top, grabStripWidth, middle);
-    pnlUpper->setGeometry(0, middle - 149, grabStripWidth, 149);
-    Browser->widget()->setGeometry(0, top, w - strip, middle);
-    memBrowserHelp->setGeometry(0, top, w - strip, middle);
-    pnlRef->setGeometry(w - pnlRef->width() - pnlRefShift_, 0, pnlRef->width(), bottom);
-    if (pickListFills_)
-        lbPickList->setGeometry(buttonGroupWidth, 0, std::max(0, pnlRef->width() - buttonGroupWidth), bottom);
-}
+    const QList<QWidget*> bar{fldURL, lbURL, lblBack, lblHome, lblKeep, lblGoWeb, lblForward, fldMRU};
+    for (qsizetype i = 1; i < bar.size(); ++i)
+        setTabOrder(bar[i - 1], bar[i]);
+    // The window opens with the focus where the user types an address.
+    fldURL->setFocus();
 
-void TfmBrowser::placeWide()
-{
-    pnlBrowse->resize(pnlBrowse->width(), 176);
-    pnlTop->resize(pnlTop->width(), 21);
-    fldURL->setGeometry(56, 24, 360, 21);
-    lblURL->setGeometry(24, 27, 30, 17);
-    lbURL->setGeometry(56, 56, fldURL->width(), 22);
-    lblBack->setGeometry(56, 77, 20, 24);
-    lblHome->setGeometry(125, 84, 40, 17);
-    lblKeep->setGeometry(210, lblHome->y(), 40, 17);
-    lblGoWeb->setGeometry(280, 84, 50, 17);
-    lblForward->setGeometry(392, 77, 20, 24);
-    lblRightGrab->move(lblRightGrab->x(), 184);
-    lblTagWords->move(13, 364);
-    memTagWords->move(8, 392);
-    arrangeRegions();
-}
-
-void TfmBrowser::placeLong()
-{
-    pnlBrowse->resize(pnlBrowse->width(), 40);
-    pnlTop->resize(pnlTop->width(), 1);
-    fldURL->move(fldURL->x(), 10);
-    lblURL->move(lblURL->x(), fldURL->y());
-    lbURL->setGeometry(424, fldURL->y(), 265, lbURL->height());
-    lblBack->move(703, 3);
-    lblHome->move(725, 10);
-    lblKeep->move(776, 10);
-    lblGoWeb->move(821, 10);
-    lblForward->move(884, 3);
-    arrangeRegions();
+    const auto shortcut = [this](QKeySequence keys, std::function<void()> run) {
+        auto* key = new QShortcut(keys, this);
+        connect(key, &QShortcut::activated, this, guarded(std::move(run)));
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_L), [this] {
+        fldURL->setFocus(Qt::ShortcutFocusReason);
+        fldURL->selectAll();
+    });
+    shortcut(QKeySequence(Qt::ALT | Qt::Key_Left), [this] { lblBackClick(lblBack); });
+    shortcut(QKeySequence(Qt::ALT | Qt::Key_Right), [this] { lblForwardClick(lblForward); });
+    shortcut(QKeySequence(Qt::Key_F5), [this] { Browser->Reload(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { btnExitClick(btnCloseAll); });
 }
 
 } // namespace corvane

@@ -49,13 +49,17 @@ TfmBrowser::TfmBrowser(AppContext& context)
         throw CorvaneError(QStringLiteral("The embedded web browser is not available"));
     setupControls();
     connectControls();
+    setupCatalog();
     arrangeRegions();
     // The URL table stays open from the window's creation to the program's
     // end; a table that cannot be opened keeps the program from starting.
     tURL.open();
 }
 
-TfmBrowser::~TfmBrowser() = default;
+TfmBrowser::~TfmBrowser()
+{
+    releaseCatalog();
+}
 
 // Activation runs at start and each time the user comes back from another of
 // the program's windows: it reopens the history table that the utilities
@@ -64,8 +68,10 @@ void TfmBrowser::FormActivate(QObject*)
 {
     btnLongView->show();
     if (width() < 1000) {
-        pnlGrab->hide();
-        lblTopGrab->show();
+        if (!grabInRightStrip(1000)) {
+            pnlGrab->hide();
+            lblTopGrab->show();
+        }
         btnLongView->hide();
         arrangeRegions();
     }
@@ -98,6 +104,7 @@ void TfmBrowser::lblGoWebClick(QObject* Sender)
         return;
     btnIncSearchClick(Sender);
     Browser->Navigate(fldURL->text());
+    reached_ = Reached::Unknown;
     fldMRU->addItem(fldURL->text());
     btnGrabPageClick(Sender);
     lblBack->show();

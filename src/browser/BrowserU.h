@@ -87,14 +87,20 @@ public:
     QPushButton* btnCloseAll;
     LineEdit* fldSearch;
     LabelButton* lblLimit;    // "Find"
-    QFrame* rgAllAny;         // "All" (index 0), "Any" (index 1)
+    QFrame* rgAllAny;         // "All" (index 0), "Any" (index 1), "Page text" (index 2)
     QButtonGroup* rgAllAnyGroup;
+    QLabel* lblCatalog;       // how the catalog of stored pages is coming along
     Memo* memWebAddresses;    // hidden: the kept addresses known in this run
     CheckBox* cbLong;         // hidden: the long layout is in force
     CheckBox* cbWide;         // hidden: activation applies the wide layout
 
     // True until the first activation has run its one-time set-up.
     bool FirstActivation = true;
+
+    // The designed size where the screen has room for it, else the screen's
+    // free area, centred on the screen: before the window is first shown, so
+    // that its first activation sees the width the screen allows.
+    void placeOnScreen();
 
     // Activation, opening addresses, home, help, mail (BrowserU.cpp).
     void FormActivate(QObject* Sender) override;
@@ -123,6 +129,10 @@ public:
     void fldMRUClick(QObject* Sender);
     void lbURLClick(QObject* Sender);
     void BrowserNavigateComplete2(QObject* Sender, const QString& URL);
+    // A link to a file the browser does not show: the user chooses where it
+    // goes, and is told when it could not be saved.
+    QString BrowserChooseDownloadFile(const QString& suggestedName);
+    void BrowserDownloadFailed(const QString& file, const QString& reason);
     void lblKeepClick(QObject* Sender);
     void RzLabel1Click(QObject* Sender);
     void RzBackground4Click(QObject* Sender);
@@ -147,6 +157,7 @@ public:
     void lblTopGrabClick(QObject* Sender);
     void pnlGrabMouseEnter(QObject* Sender);
     void pnlGrabMouseLeave(QObject* Sender);
+    void tagWordsFollowFocus(QWidget* old, QWidget* now);
 
     // The pick list, Find and the history (BrowserHistory.cpp).
     void btnCutListClick(QObject* Sender);
@@ -157,6 +168,20 @@ public:
     // constructor runs it once, after the controls exist.
     void setupHistory();
 
+    // The page catalog's part (BrowserCatalog.cpp).
+    // "Find" with "Page text": lists the snapshot entries of the stored pages
+    // whose text holds the words, or says in the list why there are none.
+    void findPageText();
+    // The tooltip of a pick-list entry: its page's title, address and time
+    // saved, from the catalog.
+    QString entryToolTip(const QString& entry);
+    // Shows the catalog's progress and troubles in lblCatalog.
+    void showCatalogStatus();
+    // Connects the tooltips and the progress; the constructor runs it once,
+    // and the destructor disconnects the progress.
+    void setupCatalog();
+    void releaseCatalog();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -166,19 +191,45 @@ private:
     void setupBottomBar();
     void setupRightStrip();
     void connectControls();
+    void setupKeyboard();
     // Places the aligned regions (top strip, bottom bar, right strip, the
     // browser between them, the reference panel at the bar's right) after a
-    // resize or a change of their sizes.
+    // resize or a change of their sizes, then fits the layout's controls
+    // into them (BrowserLayout.cpp).
     void arrangeRegions();
     void placeWide();
     void placeLong();
+    // Where the layouts put "Grab Page" and the tag-word entry in the right
+    // strip (their tops); arrangeRegions moves them up where the strip is
+    // shorter than designed.
+    void placeStrip(int grabTop, int tagWordsTop, int memoTop);
+    void fitBar();
+    void fitStrip();
+    // "Grab Page" stands in the right strip, not the top strip.
+    bool grabInRightStrip(int fromWidth) const;
     QString helpFile(const QString& name) const;
     void loadHelp(const QString& name);
+
+    // Whether the browser shows a stored page, which is never offered for a
+    // grab (the grab fetches the browser's page over HTTP). Until the first
+    // navigation that an opening starts has completed, the address field
+    // tells; after it, the page the browser reached does, since a link may
+    // lead from a stored page to the web and back.
+    bool showsStoredPage() const;
+    enum class Reached { Unknown, LocalFile, WebPage };
+    Reached reached_ = Reached::Unknown;
 
     std::unique_ptr<WebBrowser> browser_;
     QString launcherProgram_;
     int pnlRefShift_ = 0; // moved left of the bar's right edge in a narrow window
     bool pickListFills_ = false;
+    // The layout's own positions, before fitting.
+    bool longLayout_ = false;
+    int regBrowseLeft_ = 712;
+    int oneMomentLeft_ = 715;
+    int grabTop_ = 184;
+    int tagWordsTop_ = 364;
+    int memoTop_ = 392;
 };
 
 } // namespace corvane

@@ -4,6 +4,7 @@
 #include "platform/Guard.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSet>
 
@@ -20,6 +21,17 @@ public:
     bool operator<(const QListWidgetItem& other) const override
     {
         return PickList::lessThan(text(), other.text());
+    }
+    QVariant data(int role) const override
+    {
+        if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) {
+            const auto* list = static_cast<const PickList*>(listWidget());
+            if (list && list->describe) {
+                const QString tip = list->describe(text());
+                return tip.isEmpty() ? QVariant() : QVariant(tip);
+            }
+        }
+        return QListWidgetItem::data(role);
     }
 };
 
@@ -50,8 +62,28 @@ bool PickList::lessThan(const QString& a, const QString& b)
     return QString::compare(a, b, Qt::CaseSensitive) < 0;
 }
 
+void PickList::setEmptyText(const QString& text)
+{
+    emptyText_ = text;
+    setAccessibleDescription(text);
+    viewport()->update();
+}
+
+void PickList::paintEvent(QPaintEvent* event)
+{
+    QListWidget::paintEvent(event);
+    if (count() > 0 || emptyText_.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(viewport()->rect().adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                     emptyText_);
+}
+
 void PickList::setLines(const QStringList& lines)
 {
+    if (!emptyText_.isEmpty())
+        setEmptyText({});
     // Sorting once after filling is much faster than a sorted insertion per
     // entry for a long history.
     setSortingEnabled(false);
@@ -64,6 +96,8 @@ void PickList::setLines(const QStringList& lines)
 
 void PickList::addLine(const QString& line)
 {
+    if (!emptyText_.isEmpty())
+        setEmptyText({});
     addItem(new PickListItem(line));
 }
 
@@ -105,6 +139,12 @@ void PickList::updateGeometries()
 {
     QListWidget::updateGeometries();
     horizontalScrollBar()->setRange(0, qMax(0, ScrollWidth - viewport()->width()));
+}
+
+QString EntryPageFile(const QString& entry)
+{
+    const qsizetype star = entry.indexOf(QStringLiteral(" *"));
+    return star < 0 ? QString() : entry.left(star);
 }
 
 QStringList SearchWords(const QString& text)

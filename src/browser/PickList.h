@@ -32,13 +32,30 @@ public:
     // (through the error guard).
     std::function<void()> onDblClick;
 
+    // The tooltip of an entry, asked for each time one is shown, so that it
+    // follows the catalog as it fills. Empty: no tooltip.
+    std::function<QString(const QString& entry)> describe;
+
+    // A line shown in the empty list (and given to screen readers) to say why
+    // it is empty; gone as soon as the entries change.
+    void setEmptyText(const QString& text);
+    QString emptyText() const { return emptyText_; }
+
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     // Delete removes the selected entry from the list only.
     void keyPressEvent(QKeyEvent* event) override;
     // The list scrolls sideways over a fixed width, however long its entries.
     void updateGeometries() override;
+
+private:
+    QString emptyText_;
 };
+
+// The page file's name at the start of a snapshot entry: the text before its
+// first " *"; an entry without that pair names no file.
+QString EntryPageFile(const QString& entry);
 
 // The search words of a "Find" text: split at blanks only; a word counts once
 // it compares greater than a single blank (so neither an empty word nor one

@@ -5,6 +5,7 @@
 #include "capture/SMUtils.h"
 #include "frame/AppContext.h"
 #include "frame/Busy.h"
+#include "frame/Cataloguing.h"
 #include "frame/Controls.h"
 #include "frame/Program.h"
 #include "frame/Repository.h"
@@ -292,6 +293,9 @@ void TfmScrapmill::btnSaveHTMClick(QObject*)
     const QString filePath = PageFolder + QLatin1Char('/') + QString::fromStdString(fileName);
 
     const QDateTime now = context_.clock.now();
+    // Never fails the save: a page the catalog missed is catalogued at the next start.
+    if (context_.cataloguing)
+        context_.cataloguing->pageSaved(QString::fromStdString(fileName), address, now, workingText_);
     const std::string foundWords = TrimBlanks(FoundWords);
     const std::string entry = SnapshotEntry(fileName, context_.clock.longTimeText(now.time()).toStdString(),
                                             context_.clock.shortDateText(now.date()).toStdString(), foundWords,

@@ -5,7 +5,9 @@
 
 namespace corvane {
 
+class ActivationTracker;
 class Busy;
+class Cataloguing;
 class Clock;
 class Dialogs;
 class HttpClient;
@@ -24,8 +26,14 @@ struct AppContext {
     Busy* busy = nullptr;
     // The registered browser and the mail program.
     Shell* shell = nullptr;
+    // The catalog of stored pages: records saved pages, answers "Page text"
+    // searches and the pick list's tooltips. Without it those simply find nothing.
+    Cataloguing* cataloguing = nullptr;
     // Creates the main window's embedded browser.
     WebBrowserFactory makeBrowser{};
+    // Runs a window's activation handler by the program's rule; a window the
+    // program shows is activated through it at once.
+    ActivationTracker* activation = nullptr;
 };
 
 } // namespace corvane

@@ -2,15 +2,18 @@
 
 #include "frame/AppContext.h"
 #include "frame/Busy.h"
+#include "frame/Cataloguing.h"
 #include "frame/Form.h"
 #include "frame/Program.h"
 #include "frame/SingleInstance.h"
 #include "frame/Tables.h"
 #include "frame/WindowSet.h"
+#include "platform/Catalog.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/HttpClient.h"
+#include "platform/PageText.h"
 #include "platform/Shell.h"
 
 #include <QDir>
@@ -72,8 +75,16 @@ int runCorvane(int argc, char** argv, const BrowserEngine& browserEngine)
     }
     instance.onShowRequest(bringProgramToFront);
 
+    // The catalog of stored pages, only once this program is the folder's
+    // own; it reads pages on a thread of its own too.
+    InitPageTextParser();
+    SqliteCatalog catalog(StartDir);
+    Cataloguing cataloguing(catalog, StartDir);
+    context.cataloguing = &cataloguing;
+
     ActivationTracker activation;
     app.installEventFilter(&activation);
+    context.activation = &activation;
 
     std::unique_ptr<WindowSet> windows;
     try {
@@ -84,7 +95,9 @@ int runCorvane(int argc, char** argv, const BrowserEngine& browserEngine)
         return 1;
     }
     windows->showMain();
+    cataloguing.start();
     const int status = QApplication::exec();
+    cataloguing.stop();
     windows.reset();
     TagWords.clear();
     return status;

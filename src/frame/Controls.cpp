@@ -56,6 +56,9 @@ void LineEdit::setTextByCode(const QString& text)
 
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent)
 {
+    // Lines hold words, never tabs (a tab would never match a word): Tab
+    // moves on to the next control, as in every other field.
+    setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, guarded([this] {
                 if (!settingByCode_ && onChange)
                     onChange();
@@ -92,6 +95,13 @@ QStringList Memo::lines() const
 void Memo::setLinesByCode(const QStringList& lines)
 {
     setTextByCode(joinLines(lines));
+}
+
+void Memo::appendLine(const QString& line)
+{
+    // appendPlainText would start a new paragraph after the line break that
+    // ends the text, leaving an empty line between.
+    setLinesByCode(lines() << line);
 }
 
 void Memo::setTextByCode(const QString& text)

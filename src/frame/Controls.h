@@ -53,6 +53,8 @@ public:
     // Replaces every line; runs onChange every time, as a replaced list does.
     void setLinesByCode(const QStringList& lines);
     void setTextByCode(const QString& text);
+    // Adds one line after the last; runs onChange.
+    void appendLine(const QString& line);
     std::function<void()> onChange;
 
     static QStringList splitLines(const QString& text);

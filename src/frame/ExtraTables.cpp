@@ -1,5 +1,6 @@
 #include "frame/ExtraTables.h"
 
+#include "platform/Catalog.h"
 #include "platform/Table.h"
 
 #include <QFileInfo>
@@ -18,7 +19,9 @@ ExtraTable extraTableOf(const TableDef& def)
 
 std::vector<ExtraTable> extraTables()
 {
-    return {};
+    // The catalog of stored pages: a damaged one is set aside, and the program
+    // catalogues the pages again at its next start.
+    return {{SqliteCatalog::FileName, [](const QString& path) { return RepairCatalog(path); }}};
 }
 
 } // namespace corvane::tables

@@ -1,5 +1,6 @@
 #include "frame/Form.h"
 
+#include "frame/AppContext.h"
 #include "platform/Guard.h"
 
 #include <QEvent>
@@ -76,6 +77,11 @@ void Form::showAndActivate()
     activateWindow();
     if (!isActiveWindow())
         new PendingActivation(this);
+    // The event comes when the window system has acted, by then the caller
+    // has gone on (or is waiting for a page) and would have its work undone
+    // by a late activation.
+    if (context_.activation)
+        context_.activation->activated(this);
 }
 
 ActivationTracker::ActivationTracker(QObject* parent) : QObject(parent) {}
@@ -84,16 +90,46 @@ bool ActivationTracker::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
-        if (widget->isWindow() && widget != lastActive_) {
-            const bool fromForm = lastKind_ != Kind::Other;
-            auto* form = dynamic_cast<Form*>(widget);
+        if (widget->isWindow() && widget == announced_) {
+            // The window system catching up with an activation already run.
+            announced_ = nullptr;
             lastActive_ = widget;
-            lastKind_ = form ? Kind::Form : Kind::Other;
-            if (form && fromForm)
-                guarded([form] { form->FormActivate(form); })();
+            lastKind_ = Kind::Form;
+        } else if (widget->isWindow()) {
+            becameActive(widget);
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void ActivationTracker::activated(Form* form)
+{
+    if (form == lastActive_)
+        return;
+    const bool fromForm = lastKind_ != Kind::Other;
+    lastActive_ = form;
+    lastKind_ = Kind::Form;
+    // Announced before the handler runs: a message box it shows hands the
+    // focus back while it still runs.
+    announced_ = form;
+    if (fromForm)
+        guarded([form] { form->FormActivate(form); })();
+}
+
+void ActivationTracker::becameActive(QWidget* widget)
+{
+    if (widget == lastActive_)
+        return;
+    const bool fromForm = lastKind_ != Kind::Other;
+    auto* form = dynamic_cast<Form*>(widget);
+    lastActive_ = widget;
+    lastKind_ = form ? Kind::Form : Kind::Other;
+    if (form && fromForm) {
+        // Another form's activation overtakes one the window system has not
+        // caught up with yet.
+        announced_ = nullptr;
+        guarded([form] { form->FormActivate(form); })();
+    }
 }
 
 } // namespace corvane

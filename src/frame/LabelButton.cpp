@@ -3,14 +3,18 @@
 #include "platform/Guard.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace corvane {
 
 namespace {
 const QColor Silver(0xC0, 0xC0, 0xC0);
+const QColor Grey(0x80, 0x80, 0x80);
 } // namespace
 
 LabelButton::LabelButton(const QString& caption, QWidget* parent, QColor hoverColor, Relief relief)
@@ -34,9 +38,32 @@ void LabelButton::setRestColor(const QColor& color)
 
 QColor LabelButton::textColor() const
 {
-    if (hot_ && hoverColor_.isValid() && isEnabled())
+    if (!isEnabled())
+        return Grey;
+    if (hot_ && hoverColor_.isValid())
         return hoverColor_;
-    return restColor_.isValid() ? restColor_ : palette().color(QPalette::WindowText);
+    return restColor_.isValid() ? restColor_ : QColor(Qt::black);
+}
+
+bool LabelButton::event(QEvent* event)
+{
+    // The handlers are connected when the window is built, before it is first
+    // shown: by then a label knows whether it acts as a button.
+    if (event->type() == QEvent::Polish)
+        setFocusPolicy(onClick ? Qt::TabFocus : Qt::NoFocus);
+    return QLabel::event(event);
+}
+
+void LabelButton::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (onClick && !event->isAutoRepeat() && event->modifiers() == Qt::NoModifier
+        && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        event->accept();
+        guarded(onClick)();
+        return;
+    }
+    QLabel::keyPressEvent(event);
 }
 
 void LabelButton::mousePressEvent(QMouseEvent* event)
@@ -90,18 +117,36 @@ void LabelButton::paintEvent(QPaintEvent*)
         area = QRect(0, 0, height(), width());
         flags = Qt::AlignCenter;
     }
-    if (relief_ == Relief::Raised || relief_ == Relief::Recessed) {
+    // The relief is a white highlight beside the letters, lit from the top
+    // left: above them for raised text, below for recessed. The letters keep
+    // their own dark colour, so that a command never reads as disabled.
+    if (relief_ != Relief::Flat && isEnabled()) {
         const int light = relief_ == Relief::Raised ? -1 : 1;
         painter.setPen(Qt::white);
         painter.drawText(area.translated(light, light), flags, text());
-        painter.setPen(QColor(0x80, 0x80, 0x80));
-        painter.drawText(area.translated(-light, -light), flags, text());
-    } else if (relief_ == Relief::Shadowed) {
-        painter.setPen(QColor(0x30, 0x30, 0x30));
-        painter.drawText(area.translated(1, 1), flags, text());
     }
     painter.setPen(textColor());
-    painter.drawText(area, flags, text());
+    QRect drawn;
+    painter.drawText(area, flags, text(), &drawn);
+    if (hasFocus()) {
+        QStyleOptionFocusRect frame;
+        frame.initFrom(this);
+        frame.rect = drawn.adjusted(-2, -1, 2, 1) & (vertical_ ? QRect(0, 0, height(), width()) : rect());
+        frame.backgroundColor = palette().color(QPalette::Window);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+    }
+}
+
+void LabelButton::focusInEvent(QFocusEvent* event)
+{
+    update();
+    QLabel::focusInEvent(event);
+}
+
+void LabelButton::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QLabel::focusOutEvent(event);
 }
 
 GradientPanel::GradientPanel(QWidget* parent, Qt::Orientation orientation)

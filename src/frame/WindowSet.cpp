@@ -39,6 +39,7 @@ WindowSet::~WindowSet()
 
 void WindowSet::showMain()
 {
+    fmBrowser->placeOnScreen();
     fmBrowser->showAndActivate();
 }
 

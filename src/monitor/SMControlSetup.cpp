@@ -28,13 +28,13 @@ QLabel* caption(const QString& text, QWidget* parent, const char* name, QRect ge
     return label;
 }
 
-// Silver text at rest, with a dark shadow that keeps it readable where the
-// panel behind it is silver too.
+// Raised text that turns blue under the pointer. Silver letters on the
+// silver-to-white panel would read as disabled commands; the relief's white
+// highlight keeps the silver look.
 LabelButton* labelButton(const QString& text, QWidget* parent, const char* name, QRect geometry,
                          QColor hover = Qt::blue)
 {
-    auto* label = named(new LabelButton(text, parent, hover, LabelButton::Relief::Shadowed), name);
-    label->setRestColor(QColor(0xC0, 0xC0, 0xC0));
+    auto* label = named(new LabelButton(text, parent, hover, LabelButton::Relief::Raised), name);
     label->setFont(boldFont(label->font(), label->font().pointSize()));
     label->setGeometry(geometry);
     return label;

@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace corvane {
@@ -40,6 +41,12 @@ bool MessageBoxDialogs::askYesNo(const QString& text, bool defaultYes)
                                               QMessageBox::Yes | QMessageBox::No,
                                               defaultYes ? QMessageBox::Yes : QMessageBox::No);
     return answer == QMessageBox::Yes;
+}
+
+QString MessageBoxDialogs::askSaveFile(const QString& suggested)
+{
+    Showing showing(showing_);
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title(), suggested);
 }
 
 void MessageBoxDialogs::beep()

@@ -15,6 +15,9 @@ public:
     virtual void showError(const QString& text) = 0;
     // A Yes/No question; defaultYes says which button Enter presses.
     virtual bool askYesNo(const QString& text, bool defaultYes) = 0;
+    // Where to save a file, starting from suggested (a full path); empty
+    // when the user cancels.
+    virtual QString askSaveFile(const QString& suggested) = 0;
     virtual void beep() = 0;
     // True while one of the program's message boxes is shown.
     virtual bool isShowing() const = 0;
@@ -25,6 +28,7 @@ public:
     void showMessage(const QString& text) override;
     void showError(const QString& text) override;
     bool askYesNo(const QString& text, bool defaultYes) override;
+    QString askSaveFile(const QString& suggested) override;
     void beep() override;
     bool isShowing() const override { return showing_ > 0; }
 

@@ -28,6 +28,8 @@ public:
     virtual void GoForward() = 0;
     // Corvane's start page.
     virtual void GoHome() = 0;
+    // Loads the page now shown again.
+    virtual void Reload() = 0;
     // The address of the page now shown, including pages reached by links
     // and redirections; empty before the first page.
     virtual QString LocationURL() const = 0;
@@ -35,6 +37,13 @@ public:
     // Raised once for every completed navigation of the page and of the
     // frames inside it, with the address reached.
     std::function<void(const QString& address)> NavigateComplete2;
+    // A link that leads to a file the browser does not show: asks where to
+    // save it, given the name the server suggests; an empty answer (or no
+    // handler) leaves it unsaved.
+    std::function<QString(const QString& suggestedName)> ChooseDownloadFile;
+    // A download that did not end saved whole: the file it was going to, and
+    // why.
+    std::function<void(const QString& file, const QString& reason)> DownloadFailed;
 };
 
 // Creates the browser inside the main window.

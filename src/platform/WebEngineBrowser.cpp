@@ -7,13 +7,17 @@
 #include <QNetworkCookieJar>
 #include <QPointer>
 #include <QUrl>
+#include <QUuid>
 #include <QWebEngineCookieStore>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <cstdio>
@@ -25,12 +29,15 @@ namespace {
 
 // Frames inside a page load without a signal of their own: a script that
 // runs in every sub-frame once its document is ready reports the frame's
-// address through the console, under this marker.
-const QString frameMarker = QStringLiteral("corvane-frame-complete:");
-
+// address through the console, under a marker. Any page can print to the
+// console, so the marker is new for every browser and lives only in the
+// script's own world, which the page's scripts cannot see into: a page
+// cannot forge a completed navigation.
 class Page : public QWebEnginePage {
 public:
-    Page(QObject* parent, WebBrowser& browser) : QWebEnginePage(parent), browser_(browser)
+    Page(QObject* parent, WebBrowser& browser)
+        : QWebEnginePage(parent), browser_(browser),
+          frameMarker_(QStringLiteral("frame-complete-%1:").arg(QUuid::createUuid().toString(QUuid::Id128)))
     {
         QWebEngineScript script;
         script.setName(QStringLiteral("corvane-frames"));
@@ -38,20 +45,24 @@ public:
         script.setRunsOnSubFrames(true);
         script.setWorldId(QWebEngineScript::ApplicationWorld);
         script.setSourceCode(QStringLiteral("if (window !== window.top) console.log('%1' + location.href);")
-                                 .arg(frameMarker));
+                                 .arg(frameMarker_));
         scripts().insert(script);
+        // Pop-ups that no click of the user asked for stay closed; the rest
+        // open here (newWindowRequested).
+        settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     }
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
                                   const QString&) override
     {
-        if (message.startsWith(frameMarker) && browser_.NavigateComplete2)
-            browser_.NavigateComplete2(message.mid(frameMarker.size()));
+        if (message.startsWith(frameMarker_) && browser_.NavigateComplete2)
+            browser_.NavigateComplete2(message.mid(frameMarker_.size()));
     }
 
 private:
     WebBrowser& browser_;
+    const QString frameMarker_;
 };
 
 } // namespace
@@ -61,6 +72,16 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent, const QString& startPage)
 {
     view_->setObjectName(QStringLiteral("Browser"));
     view_->setPage(new Page(view_, *this));
+    // A link or script that asks for a new window is a navigation the user
+    // started: the main window has one browser, so it opens here, and its
+    // completion follows as for any link.
+    QObject::connect(view_->page(), &QWebEnginePage::newWindowRequested, view_,
+                     [this](QWebEngineNewWindowRequest& request) {
+                         if (request.requestedUrl().isValid())
+                             view_->load(request.requestedUrl());
+                     });
+    QObject::connect(view_->page()->profile(), &QWebEngineProfile::downloadRequested, view_,
+                     [this](QWebEngineDownloadRequest* download) { startDownload(download); });
     // A page that ends with an error page completes too (the user sees where
     // the browser went); a load stopped by the next navigation does not.
     QObject::connect(view_->page(), &QWebEnginePage::loadingChanged, view_,
@@ -97,6 +118,29 @@ void WebEngineBrowser::Navigate(const QString& address)
     view_->load(url);
 }
 
+// A link to a file the browser does not show would otherwise be dropped
+// without a word: it goes where the user chooses, and a download that does
+// not end saved is reported.
+void WebEngineBrowser::startDownload(QWebEngineDownloadRequest* download)
+{
+    if (download->page() != view_->page() || download->state() != QWebEngineDownloadRequest::DownloadRequested)
+        return;
+    const QString target = ChooseDownloadFile ? ChooseDownloadFile(download->downloadFileName()) : QString();
+    if (target.isEmpty()) {
+        download->cancel();
+        return;
+    }
+    const QFileInfo file(target);
+    download->setDownloadDirectory(file.absolutePath());
+    download->setDownloadFileName(file.fileName());
+    QObject::connect(download, &QWebEngineDownloadRequest::isFinishedChanged, view_, [this, download, target] {
+        if (download->isFinished() && download->state() != QWebEngineDownloadRequest::DownloadCompleted
+            && DownloadFailed)
+            DownloadFailed(target, download->interruptReasonString());
+    });
+    download->accept();
+}
+
 void WebEngineBrowser::GoBack()
 {
     if (!view_->history()->canGoBack())
@@ -116,6 +160,11 @@ void WebEngineBrowser::GoHome()
     if (!QFileInfo::exists(startPage_))
         throw CorvaneError(QStringLiteral("Cannot open file %1").arg(startPage_));
     view_->load(QUrl::fromLocalFile(startPage_));
+}
+
+void WebEngineBrowser::Reload()
+{
+    view_->reload();
 }
 
 QString WebEngineBrowser::LocationURL() const

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class QNetworkCookieJar;
+class QWebEngineDownloadRequest;
 class QWebEngineView;
 
 namespace corvane {
@@ -21,6 +22,7 @@ public:
     void GoBack() override;
     void GoForward() override;
     void GoHome() override;
+    void Reload() override;
     QString LocationURL() const override;
 
     // The engine refuses to run as root with its sandbox on. Call before the
@@ -29,6 +31,8 @@ public:
     static void prepareEnvironment();
 
 private:
+    void startDownload(QWebEngineDownloadRequest* download);
+
     QPointer<QWebEngineView> view_;
     QString startPage_;
 };

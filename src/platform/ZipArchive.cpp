@@ -366,6 +366,31 @@ QStringList ZipArchive::entryNames() const
     return names;
 }
 
+void ZipArchive::readEntries(const QStringList& names, qint64 limit, const EntryReader& take) const
+{
+    OpenArchive archive(path_, ZIP_RDONLY | ZIP_CHECKCONS);
+    for (const QString& name : names) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        const QByteArray entry = name.toUtf8();
+        if (zip_stat(archive.get(), entry.constData(), 0, &st) != 0)
+            continue;
+        if (!(st.valid & ZIP_STAT_SIZE) || st.size > static_cast<zip_uint64_t>(limit))
+            continue;
+        zip_file_t* file = zip_fopen_index(archive.get(), st.index, 0);
+        if (!file)
+            continue;
+        std::string bytes(static_cast<std::size_t>(st.size), '\0');
+        const zip_int64_t read = bytes.empty() ? 0 : zip_fread(file, bytes.data(), st.size);
+        zip_fclose(file);
+        if (read != static_cast<zip_int64_t>(st.size))
+            continue;
+        const QDateTime modified = (st.valid & ZIP_STAT_MTIME) ? QDateTime::fromSecsSinceEpoch(st.mtime) : QDateTime();
+        if (!take(name, modified, std::move(bytes)))
+            return;
+    }
+}
+
 bool ZipArchive::remove()
 {
     return QFile::remove(path_);

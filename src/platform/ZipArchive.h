@@ -2,7 +2,11 @@
 
 #include <QList>
 #include <QString>
+#include <QDateTime>
 #include <QStringList>
+
+#include <functional>
+#include <string>
 
 namespace corvane {
 
@@ -83,6 +87,13 @@ public:
 
     // The entries' names as stored.
     QStringList entryNames() const;
+
+    // Reads the entries named (as stored) one after the other from one
+    // opening of the archive, handing each to take with its archived
+    // modification time; take returns false to stop. An entry that is
+    // missing, larger than limit bytes or cannot be read is skipped.
+    using EntryReader = std::function<bool(const QString& name, const QDateTime& modified, std::string bytes)>;
+    void readEntries(const QStringList& names, qint64 limit, const EntryReader& take) const;
 
     // Deletes the archive file; false when there was none or it could not be
     // deleted.

@@ -10,6 +10,14 @@
 
 #include <QPushButton>
 
+#include <ostream>
+
+// Failures show texts as text.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace corvane::test {
 
 // The main window in a fresh repository, with the fake browser and shell.

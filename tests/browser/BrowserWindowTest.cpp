@@ -2,6 +2,7 @@
 
 #include "frame/Form.h"
 #include "monitor/SMControlU.h"
+#include "platform/Guard.h"
 #include "utilities/URLutilitiesU.h"
 
 #include <QApplication>
@@ -275,9 +276,12 @@ TEST_F(MainWindowTest, ThePickListOpensWideAndClosesNarrow)
     EXPECT_FALSE(shown(main().lbPickList) || shown(main().fldSearch) || shown(main().lblLimit));
     EXPECT_FALSE(shown(main().pnlRegBrowse)) << "the address field is empty";
 
+    // Moved 200 pixels to the left, as designed for a narrow window, the open
+    // panel would lie over the address field: it stays at the bar's right.
     main().resize(850, 712);
     main().btnRefWideClick(&main());
-    EXPECT_EQ(main().pnlRef->x(), 850 - 359 - 200) << "a narrow window moves the panel 200 pixels left";
+    EXPECT_EQ(main().pnlRef->x(), 850 - 359);
+    EXPECT_GE(main().pnlRef->x(), main().fldURL->geometry().right());
 }
 
 TEST_F(MainWindowTest, ActivationOpensThePickListOnlyWhenItHoldsEntries)
@@ -298,15 +302,48 @@ TEST_F(MainWindowTest, GrabPageStandsInTheRightStripOnlyAboveNinehundredPixels)
         int regBrowseLeft;
         int oneMomentLeft;
     };
-    for (const Case& c : {Case{901, true, 712, 715}, Case{900, false, 496, 495}}) {
+    // At 901 pixels the reference panel takes the place designed for the
+    // registered-browser panel, which moves aside (the layout tests).
+    for (const Case& c : {Case{901, true, -1, -1}, Case{1024, true, 712, 715}, Case{900, false, 496, 495}}) {
         SCOPED_TRACE(c.width);
         main().resize(c.width, 712);
         main().btnGrabPageClick(&main());
         EXPECT_EQ(shown(main().lblRightGrab), c.right);
         EXPECT_EQ(shown(main().pnlGrab), c.right);
         EXPECT_EQ(shown(main().lblTopGrab), !c.right);
+        if (c.regBrowseLeft < 0)
+            continue;
         EXPECT_EQ(main().pnlRegBrowse->x(), c.regBrowseLeft);
         EXPECT_EQ(main().lblOneMoment->x(), c.oneMomentLeft);
+    }
+}
+
+// "Working..." shows while a grab runs; once it has ended, whether the page
+// was saved or the fetch failed, and however wide the window, it is gone.
+TEST_F(MainWindowTest, WorkingIsGoneOnceAGrabHasEnded)
+{
+    const QString address = QStringLiteral("http://www.harbour.example/");
+    http.setPage(address, "<html><body>Harbour news</body></html>");
+    const QString failing = QStringLiteral("http://www.gone.example/");
+    http.setFailure(failing, QStringLiteral("Could not fetch %1: the server went away.").arg(failing));
+    struct Case {
+        int width;
+        QString page;
+        bool fails;
+    };
+    const Case cases[] = {{1024, address, false}, {1280, address, false}, {1920, address, false},
+                          {1280, failing, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " " + c.page.toStdString());
+        main().resize(c.width, 712);
+        bool seenWhileWaiting = false;
+        http.whileWaiting = [&] { seenWhileWaiting = shown(main().lblOneMoment); };
+        browser->location = c.page;
+        guarded([this] { main().btnPageGrabClick(main().lblRightGrab); })();
+        EXPECT_TRUE(seenWhileWaiting);
+        EXPECT_FALSE(shown(main().lblOneMoment));
+        const QStringList errors = dialogs.takeErrors();
+        EXPECT_EQ(errors.size(), c.fails ? 1 : 0) << errors.join(QLatin1Char('|')).toStdString();
     }
 }
 

@@ -32,6 +32,7 @@ RealProgram::RealProgram(const Paths& paths, FakeDialogs& dialogs, FakeShell& sh
     context_->shell = &shell;
     context_->http = &http;
     context_->makeBrowser = webEngineBrowserFactory(paths.data + QStringLiteral("/start.html"), &http.cookieJar());
+    context_->activation = &activation_;
     qApp->installEventFilter(&activation_);
 }
 

@@ -5,6 +5,7 @@
 #include "support/FakeDialogs.h"
 #include "support/TempRepository.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -73,14 +74,50 @@ TEST(Controls, MemoLinesTellNoLinesFromOneEmptyLine)
     EXPECT_EQ(memo.lines(), (QStringList{QString(), QStringLiteral("entry")}));
 }
 
+TEST(Controls, TabInAMultiLineTextMovesOnInsteadOfTypingATab)
+{
+    QWidget window;
+    Memo words(&window);
+    LineEdit next(QString(), &window);
+    words.setGeometry(0, 0, 100, 60);
+    next.setGeometry(0, 70, 100, 20);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    words.setFocus();
+    QTest::keyClicks(&words, QStringLiteral("tide"));
+    QTest::keyClick(&words, Qt::Key_Tab);
+    EXPECT_EQ(words.lines(), QStringList{QStringLiteral("tide")}) << "no tab character typed";
+    EXPECT_TRUE(next.hasFocus());
+    QTest::keyClick(&next, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(words.hasFocus()) << "and Shift+Tab comes back";
+}
+
+TEST(Controls, AppendingALineKeepsTheLinesWithoutAGap)
+{
+    struct Case {
+        const char* name;
+        QStringList before;
+    };
+    const Case cases[] = {{"no lines", {}}, {"lines set by code", {QStringLiteral("a"), QStringLiteral("b")}},
+                          {"one empty line", {QString()}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Memo memo;
+        memo.setLinesByCode(c.before);
+        memo.appendLine(QStringLiteral("kept"));
+        memo.appendLine(QStringLiteral("again"));
+        EXPECT_EQ(memo.lines(), QStringList(c.before) << QStringLiteral("kept") << QStringLiteral("again"));
+    }
+}
+
 TEST(LabelButton, TakesItsHoverColourUnderThePointerAndRunsOnClick)
 {
     QWidget panel;
     LabelButton plain(QStringLiteral("Find"), &panel, QColor());
     LabelButton blue(QStringLiteral("Keep"), &panel);
-    LabelButton silver(QStringLiteral("Check for changes"), &panel, Qt::red, LabelButton::Relief::Shadowed);
+    LabelButton silver(QStringLiteral("Check for changes"), &panel, Qt::red, LabelButton::Relief::Raised);
     silver.setRestColor(QColor(0xC0, 0xC0, 0xC0));
-    const QColor text = plain.palette().color(QPalette::WindowText);
+    const QColor text(Qt::black); // on the windows' own light panels, whatever the desktop's palette
 
     auto hover = [](QWidget& w, bool in) {
         if (in) {
@@ -163,6 +200,37 @@ TEST(Activation, FromAnotherWindowOfTheProgramButNotFromAMessageBox)
     }
     activate(&main);
     EXPECT_EQ(main.activations, 2) << "nor from a message box destroyed in the meantime";
+}
+
+// A window the program shows from a handler is activated at that step: the
+// handler goes on with the activation's work done, and the platform's own
+// activation, arriving later, does not run it a second time.
+TEST(Activation, AWindowShownByTheProgramIsActivatedAtOnceAndOnce)
+{
+    test::TempRepository repo;
+    test::FakeDialogs dialogs;
+    test::FakeClock clock;
+    AppContext context{dialogs, clock, repo.paths()};
+    ActivationTracker tracker;
+    context.activation = &tracker;
+    qApp->installEventFilter(&tracker);
+    CountingForm main(context);
+    CountingForm monitor(context);
+    QEvent activate(QEvent::WindowActivate);
+
+    QApplication::sendEvent(&monitor, &activate);
+    ASSERT_EQ(monitor.activations, 1);
+    main.showAndActivate();
+    EXPECT_EQ(main.activations, 1) << "activated before the caller goes on";
+    QCoreApplication::processEvents();
+    QApplication::sendEvent(&main, &activate);
+    EXPECT_EQ(main.activations, 1) << "the platform's activation that follows is the same one";
+
+    main.showAndActivate();
+    EXPECT_EQ(main.activations, 1) << "showing the active window again is no activation";
+    main.hide();
+    monitor.hide();
+    qApp->removeEventFilter(&tracker);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "platform/Catalog.h"
 #include "platform/Guard.h"
 #include "repair/CorvaneRepairsU.h"
 #include "support/FakeDialogs.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -243,6 +245,59 @@ TEST_F(RepairToolTest, TableHeldByAnotherProgramStopsTheRepairsThere)
                 EXPECT_EQ(readFile(path(i)), before[Files[i]]) << Files[i].toStdString() << " was not touched";
         }
         EXPECT_TRUE(form->isVisible());
+    }
+}
+
+// The page catalog is the program's own table: after the four, a damaged one
+// is set aside (the program builds it anew), a sound one is checked and kept,
+// and one the program holds is told about without keeping the tool open.
+TEST_F(RepairToolTest, ThePageCatalogIsRepairedAfterTheFourAndNeverStopsTheTool)
+{
+    const auto catalogPath = [this] { return repo->file(SqliteCatalog::FileName); };
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<void()> check;
+        int messages; // the closing message included
+        int errors;
+    };
+    const Case cases[] = {
+        {"Damaged", [&] { writeFile(catalogPath(), QByteArray(8192, '\x5a')); },
+         [&] {
+             EXPECT_FALSE(QFile::exists(catalogPath())) << "the program builds it anew at its next start";
+             EXPECT_EQ(readFile(catalogPath() + QStringLiteral(".damaged")), QByteArray(8192, '\x5a'));
+         },
+         2, 0},
+        {"Sound",
+         [&] {
+             SqliteCatalog catalog(repo->repository());
+             catalog.store({MakePageRecord(QStringLiteral("a[1].htm"), QString(), QDateTime::currentDateTime(),
+                                           "<p>kept words</p>")});
+         },
+         [&] { EXPECT_EQ(SqliteCatalog(repo->repository()).search(QStringLiteral("kept")).size(), 1); }, 1, 0},
+        {"HeldByTheProgram",
+         [&] {
+             SqliteCatalog(repo->repository()).open();
+             ASSERT_TRUE(holdLock(SqliteCatalog::FileName));
+         },
+         [] {}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The tables of Corvane's own as the tool registers them.
+        newRepository(true, tables::extraTables());
+        c.prepare();
+
+        form->btnRepairClick(form->RzLabel3);
+
+        const QStringList messages = dialogs.takeMessages();
+        ASSERT_EQ(messages.size(), c.messages) << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(messages.last(), QStringLiteral("Corvane tables repaired and optimized"));
+        EXPECT_EQ(dialogs.takeErrors().size(), c.errors);
+        for (int i = 0; i < Files.size(); ++i)
+            EXPECT_EQ(freePages(i), 0) << Files[i].toStdString() << " was repaired";
+        c.check();
+        EXPECT_FALSE(form->isVisible());
     }
 }
 

@@ -17,6 +17,18 @@ bool FakeDialogs::askYesNo(const QString& text, bool defaultYes)
     return answer;
 }
 
+QString FakeDialogs::askSaveFile(const QString& suggested)
+{
+    saveQuestions << suggested;
+    if (saveAnswers.empty()) {
+        ADD_FAILURE() << "unexpected question where to save " << suggested.toStdString();
+        return {};
+    }
+    const QString answer = saveAnswers.front();
+    saveAnswers.pop_front();
+    return answer;
+}
+
 QStringList FakeDialogs::takeMessages()
 {
     QStringList taken;

@@ -16,6 +16,8 @@ public:
     void showMessage(const QString& text) override { messages << text; }
     void showError(const QString& text) override { errors << text; }
     bool askYesNo(const QString& text, bool defaultYes) override;
+    // Answers from saveAnswers; an unscripted one fails the test.
+    QString askSaveFile(const QString& suggested) override;
     void beep() override { ++beeps; }
     bool isShowing() const override { return showing; }
 
@@ -28,6 +30,8 @@ public:
     QStringList questions;
     QList<bool> questionDefaults; // per question: whether Enter would answer Yes
     std::deque<bool> answers;
+    QStringList saveQuestions;      // the suggested paths, in order
+    std::deque<QString> saveAnswers; // an empty answer stands for Cancel
     int beeps = 0;
     bool showing = false; // stands for a message box the user has not closed yet
 };

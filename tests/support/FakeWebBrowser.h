@@ -19,6 +19,7 @@ public:
     void GoBack() override;
     void GoForward() override;
     void GoHome() override { ++homes; }
+    void Reload() override { ++reloads; }
     QString LocationURL() const override { return location; }
 
     // Raises NavigateComplete2 for address, as a finished load would.
@@ -27,6 +28,7 @@ public:
     QStringList navigated;
     QString location;
     int homes = 0;
+    int reloads = 0;
     int backs = 0;
     int forwards = 0;
     bool canGoBack = true;

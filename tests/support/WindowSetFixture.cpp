@@ -2,6 +2,7 @@
 
 #include "frame/Program.h"
 #include "platform/Guard.h"
+#include "platform/PageText.h"
 
 #include <QDir>
 
@@ -21,6 +22,10 @@ void WindowSetFixture::SetUp()
     };
     context->http = &http;
     context->busy = &busy;
+    InitPageTextParser();
+    catalog = std::make_unique<SqliteCatalog>(repo->repository());
+    cataloguing = std::make_unique<Cataloguing>(*catalog, repo->repository());
+    context->cataloguing = cataloguing.get();
     setErrorReporter([this](const QString& text) { dialogs.showError(text); });
     if (createOnSetUp)
         createWindows();
@@ -29,6 +34,8 @@ void WindowSetFixture::SetUp()
 void WindowSetFixture::TearDown()
 {
     destroyWindows();
+    cataloguing.reset();
+    catalog.reset();
     setErrorReporter({});
     EXPECT_TRUE(dialogs.messages.isEmpty()) << "messages nobody expected: "
                                             << dialogs.messages.join(QStringLiteral(" | ")).toStdString();

@@ -2,7 +2,9 @@
 
 #include "frame/AppContext.h"
 #include "frame/Busy.h"
+#include "frame/Cataloguing.h"
 #include "frame/WindowSet.h"
+#include "platform/Catalog.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeShell.h"
 #include "support/FakeWebBrowser.h"
@@ -39,6 +41,10 @@ protected:
     FakeWebBrowser* browser = nullptr; // the main window's, made with the windows
     FakeHttpClient http;
     Busy busy{dialogs};
+    // The real catalog in the test's repository; its background work starts
+    // only when a test starts it.
+    std::unique_ptr<SqliteCatalog> catalog;
+    std::unique_ptr<Cataloguing> cataloguing;
     std::optional<AppContext> context;
     std::unique_ptr<WindowSet> windows;
 };
