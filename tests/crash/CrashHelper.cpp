@@ -54,6 +54,7 @@ public:
     void GoBack() override {}
     void GoForward() override {}
     void GoHome() override {}
+    void Reload() override {}
     QString LocationURL() const override { return location_; }
 
 private:
