@@ -1,33 +1,11 @@
 #include "frame/Tables.h"
 
-#include "platform/Error.h"
 #include "platform/Table.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace corvane::tables {
-
-namespace {
-
-// A program killed while it wrote a table leaves SQLite's journal beside it:
-// one that holds a cut write rolls the table back to its last whole state
-// when the table is next opened, and one from a write that never reached the
-// table stays until the next write. The start deals with both at once, so that
-// no journal outlives it. A table that cannot be opened is reported where it
-// is used, as before.
-void finishCutWrite(const QString& folder, const TableDef& def)
-{
-    try {
-        Table table(def);
-        table.setFolder(folder);
-        table.open();
-        table.removeStaleJournal();
-        table.close();
-    } catch (const CorvaneError&) {
-    }
-}
-
-} // namespace
 
 const TableDef& url()
 {
@@ -75,11 +53,19 @@ const TableDef& followClips()
 void createMissing(const QString& folder)
 {
     for (const TableDef* def : {&url(), &snapShots(), &clips(), &followClips()}) {
-        const QString path = Table::resolve(folder, def->fileName);
-        if (path.isEmpty())
+        if (Table::resolve(folder, def->fileName).isEmpty())
             Table::create(folder, *def);
-        else if (QFileInfo::exists(path + QStringLiteral("-journal")))
-            finishCutWrite(folder, *def);
+    }
+}
+
+void finishCutWrites(const QString& folder)
+{
+    const QDir dir(folder);
+    const QStringList journals = dir.entryList({QStringLiteral("*.DAT-journal")}, QDir::Files | QDir::Hidden);
+    for (const QString& journal : journals) {
+        const QString table = dir.filePath(journal.chopped(QStringLiteral("-journal").size()));
+        if (QFileInfo(table).isFile())
+            Table::finishCutWrite(table);
     }
 }
 

@@ -17,9 +17,13 @@ constexpr int SnapShotSize = 240;
 inline const QString SnapShotIndex = QStringLiteral("xSnapShot");
 
 // Creates, empty, each of the four tables that folder lacks. Only the main
-// program does this, at start-up, so that it can start in any new folder. A
-// table whose last write a killed program cut short is rolled back to its
-// last whole state here, leaving no journal behind.
+// program does this, at start-up, so that it can start in any new folder.
 void createMissing(const QString& folder);
+
+// Finishes the writes that a killed program cut short in the table files of
+// folder, the four and Corvane's own ("*.DAT" with a journal beside), so that
+// the start leaves no journal behind (Table::finishCutWrite). The main
+// program does this at start-up, before any table is opened.
+void finishCutWrites(const QString& folder);
 
 } // namespace corvane::tables

@@ -719,18 +719,28 @@ void Table::create(const QString& folder, const TableDef& def)
     }
 }
 
-void Table::removeStaleJournal()
+void Table::finishCutWrite(const QString& path)
 {
-    requireOpen();
-    const QByteArray journal = QFile::encodeName(file_->path + QStringLiteral("-journal"));
+    const QByteArray journal = QFile::encodeName(path + QStringLiteral("-journal"));
     if (::access(journal.constData(), F_OK) != 0)
         return;
-    // Under the exclusive lock no other connection is in a write, so the
-    // journal is nobody's.
-    if (sqlite3_exec(file_->db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return;
-    (void)::unlink(journal.constData());
-    sqlite3_exec(file_->db, "COMMIT", nullptr, nullptr, nullptr);
+    try {
+        TableLock lock(path);
+        if (!lock.share())
+            return;
+        sqlite3* db = nullptr;
+        // Taking the exclusive lock reads the file, which rolls a cut write
+        // back; under that lock no other connection is in a write, so a
+        // journal still there is nobody's.
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            (void)::unlink(journal.constData());
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close_v2(db);
+    } catch (const CorvaneError&) {
+        // No lock file can be made: the table's next user reports it.
+    }
 }
 
 } // namespace corvane

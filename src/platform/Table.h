@@ -89,15 +89,17 @@ public:
     void commit();
     void rollback() noexcept; // never throws, so that it can run while an error is on its way
 
-    // Removes a journal that a write killed before it changed the table left
-    // beside the open table: SQLite passes over such a journal (its header was
-    // never completed) and keeps it until the next write. A journal that held
-    // a cut write is already gone, for opening rolls the table back with it.
-    // Does nothing while another connection writes the table.
-    void removeStaleJournal();
 
     // Creates an empty table file in folder under the definition's file name.
     static void create(const QString& folder, const TableDef& def);
+    // Finishes what a program killed while it wrote the table file at path
+    // (any of Corvane's table files) left beside it: a journal that holds a
+    // cut write rolls the file back to its last whole state, and a journal
+    // from a write that never reached the file, which SQLite passes over and
+    // keeps until the next write, is removed. Does nothing while another
+    // program holds the table alone or writes it, nor when the file cannot be
+    // read; never fails.
+    static void finishCutWrite(const QString& path);
     // The path of the file named fileName in folder, matched without regard to
     // case: an exact match first, else the first of the other spellings in
     // byte order, so that every program finds the same file. Empty when there
