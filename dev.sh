@@ -3,8 +3,8 @@
 #   ./dev.sh run    install what is missing, build, start Corvane in ~/Corvane
 #   ./dev.sh test   install what is missing, build, run the whole test suite
 #   ./dev.sh build  install what is missing and build
-#   ./dev.sh asan   build with AddressSanitizer and UBSan in build-asan and run
-#                   the unit, window and net tests there
+#   ./dev.sh asan   build the unit and net tests with AddressSanitizer and UBSan
+#                   in build-asan and run them there
 #   ./dev.sh fuzz   build the fuzz targets with clang and the sanitizers, run each
 #                   over its seeds and then fuzz with each for 60 s
 #   ./dev.sh package  build the Debian package and check it, its menu entries and
@@ -41,7 +41,9 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Further arguments go to cmake's configuration.
+# Further arguments go to cmake's configuration. Builds everything, or only
+# the targets named in the array build_targets.
+build_targets=()
 configure_and_build() {
     local werror=${CORVANE_WERROR:-OFF}
     local launcher=()
@@ -49,7 +51,9 @@ configure_and_build() {
     command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR="$werror" \
         "${launcher[@]}" "$@" >/dev/null
-    cmake --build "$build" -j "$jobs"
+    local targets=()
+    [ ${#build_targets[@]} -eq 0 ] || targets=(--target "${build_targets[@]}")
+    cmake --build "$build" -j "$jobs" "${targets[@]}"
 }
 
 # Runs ctest on one label; fails when the label ran no test, when a test
@@ -189,13 +193,18 @@ test)
     run_tests
     ;;
 asan)
-    # Memory errors and undefined behaviour end the test that meets them.
+    # Memory errors and undefined behaviour end the test that meets them. Only
+    # the unit and net tests: an instrumented build of every window test
+    # doubles the time CI takes from an empty compiler cache (about 40 min
+    # on two cores), and the windows' own logic is covered by those tests'
+    # services and by the plain build's window tests.
     install_missing
     build="$build-asan"
+    build_targets=(corvane_unit_tests corvane_net_tests)
     configure_and_build -DCORVANE_ASAN=ON -DCORVANE_BENCH=OFF
     export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-    run_tests unit window net
+    run_tests unit net
     ;;
 build)
     install_missing
