@@ -11,7 +11,8 @@
 //   corvane_catalog_bench [pages] [folder-of-html ...]
 //
 // The pages come from the folders given, or else from the shared corpus
-// (CORVANE_CORPUS, default /work/shared/corpus/web), python3-doc's pages
+// (CORVANE_CORPUS, default shared/corpus/web beside the source tree's folder),
+// python3-doc's pages
 // (/usr/share/doc/python3.11/html, after apt-get install python3-doc) and the
 // test pages in the source tree.
 // Each stored page is one of them with a paragraph of its own added, so that
@@ -44,7 +45,10 @@ QStringList sourceFolders(const QStringList& given)
 {
     if (!given.isEmpty())
         return given;
-    const QString corpus = qEnvironmentVariable("CORVANE_CORPUS", QStringLiteral("/work/shared/corpus/web"));
+    // tests/capture/data sits two levels below the source tree; the shared
+    // corpus is kept beside the source tree's folder.
+    const QString besideSources = QDir::cleanPath(QStringLiteral(CORVANE_BENCH_DATA "/../../../shared/corpus/web"));
+    const QString corpus = qEnvironmentVariable("CORVANE_CORPUS", besideSources);
     return {corpus, QStringLiteral("/usr/share/doc/python3.11/html"), QStringLiteral(CORVANE_BENCH_DATA)};
 }
 
