@@ -152,7 +152,7 @@ build_fuzz() {
             say "corvane_fuzz_$name found a failing input; it is kept in $artifacts"
             status=1
         else
-            say "corvane_fuzz_$name: $(grep -Eo '#[0-9]+ +DONE.*' "$log" | tail -n 1)"
+            say "corvane_fuzz_$name: $(grep -Eo 'Done [0-9]+ runs in [0-9]+ second' "$log" | tail -n 1)s"
         fi
         rm -rf "$scratch"
     done
