@@ -6,7 +6,10 @@
 //
 //   corvane_monitor_bench [N ...]     (default: 200 1000)
 //
-// Run each size in a process of its own to compare peak memory across sizes.
+// Run each size in a process of its own to compare peak memory across sizes
+// (200 and 3000 for the cost per address, which must stay flat). The cycle
+// fetches ahead, so its fetching overlaps its own work; the figure beyond
+// fetching is then what the cycle costs over a plain fetch of every page.
 
 #include "browser/BrowserU.h"
 #include "capture/ScrapmillU.h"
@@ -106,6 +109,8 @@ void runSize(int n)
     }
     auto windows = std::make_unique<WindowSet>(context);
     fmControl->btnLoadURLSClick(nullptr);
+    // The main window holds the history open from its first activation on.
+    fmBrowser->tSnapShots.open();
 
     // What fetching alone costs: once per address, as an unchanged cycle does.
     QElapsedTimer timer;
@@ -119,7 +124,7 @@ void runSize(int n)
     timer.restart();
     fmControl->btnCheckWebClick(nullptr);
     first.cycleMs = double(timer.nsecsElapsed()) / 1e6;
-    first.fetchMs = 2 * fetchOnce; // a new page is fetched for its text and again to save it
+    first.fetchMs = fetchOnce; // one fetch per page, also for a page that is saved
     const long long rssAfterFirst = kibFromStatus("VmRSS:");
 
     Timing second;

@@ -99,9 +99,10 @@ void TfmBrowser::btnHistoryClick(QObject* Sender)
         context_.dialogs.showMessage(QStringLiteral("There is no history to show"));
         return;
     }
+    // Every entry in one query, in the table's order.
     QStringList entries;
-    for (; !tSnapShots.eof(); tSnapShots.next())
-        entries << QString::fromUtf8(tSnapShots.fieldString(QStringLiteral("SnapShot")));
+    for (const QVariantList& row : tSnapShots.readAll({QStringLiteral("SnapShot")}))
+        entries << QString::fromUtf8(row.front().toByteArray());
     lbPickList->setLines(entries);
     lbPickList->show();
     lbPickList->raise();

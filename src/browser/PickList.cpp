@@ -7,6 +7,12 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace corvane {
 
@@ -24,6 +30,12 @@ public:
     }
     QVariant data(int role) const override
     {
+        // Every entry is one line as wide as the list scrolls: laying out the
+        // text of each of 100,000 entries to learn its size took a second.
+        if (role == Qt::SizeHintRole) {
+            if (const auto* list = static_cast<const PickList*>(listWidget()))
+                return list->rowSize();
+        }
         if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) {
             const auto* list = static_cast<const PickList*>(listWidget());
             if (list && list->describe) {
@@ -52,6 +64,12 @@ PickList::PickList(QWidget* parent) : QListWidget(parent)
     // relayout itself without end, flooding the event loop.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setSortingEnabled(true);
+    setUniformItemSizes(true);
+    const auto changed = [this] { ++revision_; };
+    connect(model(), &QAbstractItemModel::rowsInserted, this, changed);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(model(), &QAbstractItemModel::modelReset, this, changed);
+    connect(model(), &QAbstractItemModel::dataChanged, this, changed);
 }
 
 bool PickList::lessThan(const QString& a, const QString& b)
@@ -84,13 +102,25 @@ void PickList::setLines(const QStringList& lines)
 {
     if (!emptyText_.isEmpty())
         setEmptyText({});
-    // Sorting once after filling is much faster than a sorted insertion per
-    // entry for a long history.
+    // The lines are sorted before they go in, each compared by a key made
+    // once: the items' own comparison lower-cases both texts at every one of
+    // the million comparisons a long history takes.
+    std::vector<std::pair<QString, qsizetype>> keys;
+    keys.reserve(std::size_t(lines.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        keys.emplace_back(lowerAscii(lines[i]), i);
+    std::stable_sort(keys.begin(), keys.end(), [&lines](const auto& a, const auto& b) {
+        const int folded = QString::compare(a.first, b.first, Qt::CaseSensitive);
+        if (folded != 0)
+            return folded < 0;
+        return QString::compare(lines[a.second], lines[b.second], Qt::CaseSensitive) < 0;
+    });
     setSortingEnabled(false);
     clear();
-    for (const QString& line : lines)
-        addItem(new PickListItem(line));
-    sortItems(Qt::AscendingOrder);
+    for (const auto& key : keys)
+        addItem(new PickListItem(lines[key.second]));
+    // In order already: switching sorting on sorts nothing, and later entries
+    // go straight to their places.
     setSortingEnabled(true);
 }
 
@@ -133,6 +163,26 @@ void PickList::mouseDoubleClickEvent(QMouseEvent* event)
     QListWidget::mouseDoubleClickEvent(event);
     if (onDblClick)
         guarded(onDblClick)();
+}
+
+QSize PickList::rowSize() const
+{
+    if (!rowSize_.isValid()) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.features |= QStyleOptionViewItem::HasDisplay;
+        option.text = QStringLiteral("Xg[0].htm *");
+        const QSize natural = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
+        rowSize_ = QSize(ScrollWidth, natural.height());
+    }
+    return rowSize_;
+}
+
+void PickList::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        rowSize_ = QSize();
+    QListWidget::changeEvent(event);
 }
 
 void PickList::updateGeometries()

@@ -28,6 +28,15 @@ public:
     // Entries sort as this compares.
     static bool lessThan(const QString& a, const QString& b);
 
+    // Counts every change of the entries, whoever makes it (setLines,
+    // addLine, the Delete key, clear): one who filled the list can tell
+    // later whether it still holds what they put there.
+    quint64 revision() const { return revision_; }
+
+    // The size of every entry: one line of the list's font, as wide as the
+    // list scrolls sideways.
+    QSize rowSize() const;
+
     // Runs on a double click anywhere in the list, also below the last entry
     // (through the error guard).
     std::function<void()> onDblClick;
@@ -48,8 +57,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // The list scrolls sideways over a fixed width, however long its entries.
     void updateGeometries() override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    quint64 revision_ = 0;
+    mutable QSize rowSize_;
     QString emptyText_;
 };
 

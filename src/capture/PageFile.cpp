@@ -7,7 +7,6 @@
 #include <QFileInfo>
 
 #include <QSaveFile>
-#include <QSet>
 
 namespace corvane {
 
@@ -56,38 +55,41 @@ void WritePageFile(const QString& folder, const std::string& fileName, const std
         throw CorvaneError(QStringLiteral("Cannot create file %1: %2").arg(path, file.errorString()));
 }
 
-long long FirstFreePageNumber(const QString& folder, const QString& archivePath, const std::string& pageName,
-                              long long from)
+TakenPageNames::TakenPageNames(const QString& folder, const QString& archivePath)
 {
-    const QString prefix = (QString::fromStdString(pageName) + QLatin1Char('[')).toCaseFolded();
-    const QString suffix = QStringLiteral("].htm");
-    QSet<long long> taken;
-    const auto note = [&](const QString& fileName) {
-        const QString name = fileName.toCaseFolded();
-        if (name.size() <= prefix.size() + suffix.size() || !name.startsWith(prefix) || !name.endsWith(suffix))
-            return;
-        const QString digits = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size());
-        bool ok = false;
-        const long long n = digits.toLongLong(&ok);
-        // Only the name the number gives: "example[07].htm" is not page 7.
-        if (ok && QString::number(n) == digits)
-            taken.insert(n);
-    };
     for (const QString& file : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        note(file);
+        names_.insert(file.toCaseFolded());
     if (QFileInfo::exists(archivePath)) {
         try {
             for (const QString& entry : ZipArchive(archivePath).entryNames())
-                note(EntryBareName(entry));
+                names_.insert(EntryBareName(entry).toCaseFolded());
         } catch (const CorvaneError&) {
             // Archiving reports a damaged archive; the pages it could name
             // are beyond reach here anyway.
         }
     }
+}
+
+long long TakenPageNames::firstFree(const std::string& pageName, long long from) const
+{
+    // Only the name the number gives counts: "example[07].htm" is not page 7.
+    const QString prefix = QString::fromStdString(pageName) + QLatin1Char('[');
+    const QString suffix = QStringLiteral("].htm");
     long long n = from;
-    while (taken.contains(n))
+    while (names_.contains((prefix + QString::number(n) + suffix).toCaseFolded()))
         ++n;
     return n;
+}
+
+void TakenPageNames::add(const std::string& fileName)
+{
+    names_.insert(QString::fromStdString(fileName).toCaseFolded());
+}
+
+long long FirstFreePageNumber(const QString& folder, const QString& archivePath, const std::string& pageName,
+                              long long from)
+{
+    return TakenPageNames(folder, archivePath).firstFree(pageName, from);
 }
 
 } // namespace corvane

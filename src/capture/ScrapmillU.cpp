@@ -176,6 +176,10 @@ void TfmScrapmill::keepClipID()
 {
     if (restoring_)
         return;
+    if (inCycle_) {
+        clipIDUnkept_ = true;
+        return;
+    }
     try {
         state_.save();
     } catch (const CorvaneError&) {
@@ -197,6 +201,21 @@ int TfmScrapmill::setClipID(long long value)
         throw CorvaneError(QStringLiteral("The page counter %1 cannot grow any further").arg(INT_MAX));
     fldClipID->setTextByCode(QString::number(value));
     return static_cast<int>(value);
+}
+
+TfmScrapmill::CycleScope::CycleScope(TfmScrapmill& window) : window_(window)
+{
+    window_.inCycle_ = true;
+}
+
+TfmScrapmill::CycleScope::~CycleScope()
+{
+    window_.inCycle_ = false;
+    window_.takenNames_.reset();
+    if (window_.clipIDUnkept_) {
+        window_.clipIDUnkept_ = false;
+        window_.keepClipID();
+    }
 }
 
 std::string TfmScrapmill::fetch(const QString& address)
@@ -224,14 +243,22 @@ void TfmScrapmill::btnCheckWorkFileClick(QObject*)
 
 void TfmScrapmill::btnProcessClipClick(QObject* Sender)
 {
+    lastCapture_ = {};
     advanceClipID();
     cbChanged->setCheckedByCode(false);
     cbImportant->setCheckedByCode(false);
     setWorkingText({});
 
     const QString address = fldURL->text();
-    const std::string source = fetch(address);
+    // The page saved is the page compared: one fetch per capture.
+    struct Forget {
+        std::optional<std::string>& source;
+        ~Forget() { source.reset(); }
+    } forget{fetchedSource_};
+    fetchedSource_ = fetch(address);
+    const std::string& source = *fetchedSource_;
     if (LowerAscii(source).find(BrowserMessage) != std::string::npos) {
+        lastCapture_.notValid = true;
         context_.dialogs.showMessage(QStringLiteral("URL is currently not valid"));
         return;
     }
@@ -248,6 +275,8 @@ void TfmScrapmill::btnProcessClipClick(QObject* Sender)
     if (changed) {
         btnFindImportantClick(Sender);
         cbChanged->setCheckedByCode(true);
+        lastCapture_.changed = true;
+        lastCapture_.foundWords = TrimBlanks(FoundWords);
         btnSaveHTMClick(Sender);
     }
 
@@ -281,15 +310,15 @@ void TfmScrapmill::btnSaveHTMClick(QObject*)
         throw CorvaneError(QStringLiteral("There is no page folder yet: press btnCheckWorkFile before saving a page"));
     const QString address = fldURL->text();
     const std::string url = address.toStdString();
-    setWorkingText(fetch(address) + "\r\n");
+    // Within a capture, the body it compared; run on its own (the button of
+    // this window), a fetch of its own.
+    setWorkingText((fetchedSource_ ? *fetchedSource_ : fetch(address)) + "\r\n");
 
-    int id = advanceClipID();
-    const QString archive = QDir::currentPath() + QStringLiteral("/snaparchives.zip");
-    const long long free = FirstFreePageNumber(PageFolder, archive, PageName(url), id);
-    if (free != id)
-        id = setClipID(free);
+    const int id = pageNumberFor(url);
     const std::string fileName = PageFileName(url, id);
     WritePageFile(PageFolder, fileName, workingText_);
+    if (takenNames_)
+        takenNames_->add(fileName);
     const QString filePath = PageFolder + QLatin1Char('/') + QString::fromStdString(fileName);
 
     const QDateTime now = context_.clock.now();
@@ -302,9 +331,9 @@ void TfmScrapmill::btnSaveHTMClick(QObject*)
                                             TagWords);
     // The change list and the pick list show the whole entry; only the
     // stored one is cut to the table's 240 bytes.
-    QStringList changes = fmControl->memWebChanges->lines();
-    changes << QString::fromStdString(entry);
-    fmControl->memWebChanges->setLinesByCode(changes);
+    lastCapture_.pageFile = fileName;
+    lastCapture_.entry = entry;
+    fmControl->memWebChanges->appendLineByCode(QString::fromStdString(entry));
 
     StoreSnapshotEntry(tSnapShots, entry);
     AddIfAbsent(tClips, url,
@@ -313,6 +342,20 @@ void TfmScrapmill::btnSaveHTMClick(QObject*)
                  {QStringLiteral("date"), now.date()},
                  {QStringLiteral("time"), now.time()},
                  {QStringLiteral("clipfile"), filePath.toUtf8()}});
+}
+
+int TfmScrapmill::pageNumberFor(const std::string& url)
+{
+    const int id = advanceClipID();
+    const QString archive = QDir::currentPath() + QStringLiteral("/snaparchives.zip");
+    std::unique_ptr<TakenPageNames> once;
+    TakenPageNames* taken = takenNames_.get();
+    if (!taken) {
+        (inCycle_ ? takenNames_ : once) = std::make_unique<TakenPageNames>(PageFolder, archive);
+        taken = inCycle_ ? takenNames_.get() : once.get();
+    }
+    const long long free = taken->firstFree(PageName(url), id);
+    return free == id ? id : setClipID(free);
 }
 
 void TfmScrapmill::btnGoURLClick(QObject* Sender)

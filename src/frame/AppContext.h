@@ -8,6 +8,7 @@ namespace corvane {
 class ActivationTracker;
 class Busy;
 class Cataloguing;
+class CheckStatusStore;
 class Clock;
 class Dialogs;
 class HttpClient;
@@ -26,6 +27,9 @@ struct AppContext {
     Busy* busy = nullptr;
     // The registered browser and the mail program.
     Shell* shell = nullptr;
+    // The check status of watched addresses, kept across runs. Without it the
+    // watch list shows only this run's.
+    CheckStatusStore* checkStatus = nullptr;
     // The catalog of stored pages: records saved pages, answers "Page text"
     // searches and the pick list's tooltips. Without it those simply find nothing.
     Cataloguing* cataloguing = nullptr;

@@ -9,6 +9,7 @@
 #include "frame/Tables.h"
 #include "frame/WindowSet.h"
 #include "platform/Catalog.h"
+#include "platform/CheckStatus.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
@@ -75,6 +76,10 @@ int runCorvane(int argc, char** argv, const BrowserEngine& browserEngine)
     }
     instance.onShowRequest(bringProgramToFront);
 
+    // The check status of watched addresses, in a table of its own that is
+    // made when missing; a damaged one only shows this run's status.
+    TableCheckStatus checkStatus(StartDir);
+    context.checkStatus = &checkStatus;
     // The catalog of stored pages, only once this program is the folder's
     // own; it reads pages on a thread of its own too.
     InitPageTextParser();

@@ -3,6 +3,9 @@
 #include "platform/Guard.h"
 
 #include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace corvane {
 
@@ -109,6 +112,29 @@ void Memo::setTextByCode(const QString& text)
     settingByCode_ = true;
     setPlainText(text);
     settingByCode_ = false;
+    if (onChange)
+        onChange();
+}
+
+void Memo::appendLineByCode(const QString& line)
+{
+    // The text is its lines, each followed by a line break, so the end is
+    // where the next line starts. A text that does not end so (typed, or set
+    // as a text) gets the whole lines back first.
+    if (!document()->lastBlock().text().isEmpty()) {
+        setLinesByCode(lines() << line);
+        return;
+    }
+    settingByCode_ = true;
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(line + QLatin1Char('\n'));
+    settingByCode_ = false;
+    appended_ = line;
+    struct Forget {
+        std::optional<QString>& line;
+        ~Forget() { line.reset(); }
+    } forget{appended_};
     if (onChange)
         onChange();
 }

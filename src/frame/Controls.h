@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace corvane {
 
@@ -53,6 +54,13 @@ public:
     // Replaces every line; runs onChange every time, as a replaced list does.
     void setLinesByCode(const QStringList& lines);
     void setTextByCode(const QString& text);
+    // Adds one line at the end and runs onChange, without rewriting the
+    // lines before it: a list that grows by a line at a time stays cheap
+    // however long it gets.
+    void appendLineByCode(const QString& line);
+    // While onChange runs for appendLineByCode: the line added, which is the
+    // whole change. Nothing for any other change.
+    const std::optional<QString>& appendedLine() const { return appended_; }
     // Adds one line after the last; runs onChange.
     void appendLine(const QString& line);
     std::function<void()> onChange;
@@ -62,6 +70,7 @@ public:
 
 private:
     bool settingByCode_ = false;
+    std::optional<QString> appended_;
 };
 
 class ComboBox : public QComboBox {

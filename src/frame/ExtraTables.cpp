@@ -1,6 +1,7 @@
 #include "frame/ExtraTables.h"
 
 #include "platform/Catalog.h"
+#include "platform/CheckStatus.h"
 #include "platform/Table.h"
 
 #include <QFileInfo>
@@ -19,9 +20,13 @@ ExtraTable extraTableOf(const TableDef& def)
 
 std::vector<ExtraTable> extraTables()
 {
-    // The catalog of stored pages: a damaged one is set aside, and the program
-    // catalogues the pages again at its next start.
-    return {{SqliteCatalog::FileName, [](const QString& path) { return RepairCatalog(path); }}};
+    return {
+        // The check status of watched addresses.
+        extraTableOf(TableCheckStatus::definition()),
+        // The catalog of stored pages: a damaged one is set aside, and the
+        // program catalogues the pages again at its next start.
+        {SqliteCatalog::FileName, [](const QString& path) { return RepairCatalog(path); }},
+    };
 }
 
 } // namespace corvane::tables

@@ -55,6 +55,10 @@ void createMissing(const QString& folder)
     for (const TableDef* def : {&url(), &snapShots(), &clips(), &followClips()}) {
         if (Table::resolve(folder, def->fileName).isEmpty())
             Table::create(folder, *def);
+        // A saved page posts rows to three tables: with rollback journals
+        // each row waited four times for the disk and for the journal's
+        // deletion, most of a saved page's time.
+        Table::useWriteAheadLog(Table::resolve(folder, def->fileName));
     }
 }
 

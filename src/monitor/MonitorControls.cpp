@@ -8,6 +8,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 namespace corvane {
 
@@ -133,6 +134,10 @@ CheckList::CheckList(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(true);
+    // A failing address's mark is no taller than a line of text, so that its
+    // entry keeps the height of the others.
+    const int side = fontMetrics().height();
+    setIconSize(QSize(side, side));
 }
 
 void CheckList::addEntry(const QString& text)
@@ -173,6 +178,18 @@ void CheckList::removeSelected()
     const QList<QListWidgetItem*> selected = selectedItems();
     if (!selected.isEmpty())
         delete takeItem(row(selected.first()));
+}
+
+void CheckList::markEntry(int row, bool failing, const QString& description)
+{
+    QListWidgetItem* entry = item(row);
+    // The colour of a failing address: a dark red, readable on the list's white.
+    entry->setData(Qt::ForegroundRole, failing ? QVariant(QBrush(QColor(0xB0, 0x00, 0x00))) : QVariant());
+    entry->setData(Qt::DecorationRole,
+                   failing ? QVariant(style()->standardIcon(QStyle::SP_MessageBoxWarning)) : QVariant());
+    const QVariant text = description.isEmpty() ? QVariant() : QVariant(description);
+    entry->setData(Qt::ToolTipRole, text);
+    entry->setData(Qt::AccessibleDescriptionRole, text);
 }
 
 void CheckList::mouseDoubleClickEvent(QMouseEvent* event)

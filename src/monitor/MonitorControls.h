@@ -75,6 +75,10 @@ public:
     // The selected entry's text; empty with none selected.
     QString selectedText() const;
     void removeSelected();
+    // Marks an entry as failing (colour and icon) or not, and gives it a
+    // description (its tooltip, also read by screen readers); an empty one
+    // leaves the list's own hint. The entry's text stays as it is.
+    void markEntry(int row, bool failing, const QString& description);
 
     std::function<void()> onDblClick;
 

@@ -39,6 +39,8 @@ void TfmControl::btnLoadURLSClick(QObject* Sender)
     }
     tURL.first();
     btnCheckAllClick(Sender);
+    loadCheckStatus();
+    showCheckStatus();
 }
 
 void TfmControl::btnEnterNewURLClick(QObject* Sender)

@@ -147,6 +147,13 @@ void TfmControl::setupControls()
     cbGrabChanges->setChecked(true);
     cbGrabChanges->setGeometry(10, 66, 200, 20);
 
+    // How the last cycle went, in the free corner below the address field:
+    // two lines at most, so that nothing described moves or is covered.
+    lblCheckSummary = caption(QString(), RzPanel1, "lblCheckSummary", {10, 264, 306, 34});
+    lblCheckSummary->setWordWrap(true);
+    lblCheckSummary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblCheckSummary->setAccessibleName(QStringLiteral("Last check"));
+
     // Internal state, never shown.
     memCheckTimes = named(new Memo(this), "memCheckTimes");
     memCheckTimes->setAccessibleName(QStringLiteral("Times Checked"));
@@ -156,6 +163,8 @@ void TfmControl::setupControls()
     memWebChanges = named(new Memo(this), "memWebChanges");
     memWebChanges->setAccessibleName(QStringLiteral("memWebChanges"));
     memWebChanges->setPlainText(QStringLiteral("\n")); // one empty line
+    // It grows by a line per saved page for the whole run; nobody undoes it.
+    memWebChanges->setUndoRedoEnabled(false);
     memWebChanges->hide();
     fldSoFar = named(new LineEdit(QStringLiteral("fldSoFar"), this), "fldSoFar");
     fldSoFar->hide();

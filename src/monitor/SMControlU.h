@@ -1,10 +1,17 @@
 #pragma once
 
 #include "frame/Form.h"
+#include "monitor/CycleOutcome.h"
+#include "platform/CheckStatus.h"
 #include "platform/FormState.h"
 #include "platform/IniFile.h"
 #include "platform/Table.h"
 #include "platform/Timer.h"
+
+#include <QHash>
+
+#include <functional>
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -61,6 +68,7 @@ public:
     LabelButton* RzLabel4;  // "X"
     UrlLabel* RzURLLabel2;         // "Support"
     UrlLabel* RzURLLabel4;         // "Tutorial"
+    QLabel* lblCheckSummary;       // one line on how the last cycle went
     // Internal.
     Memo* memCheckTimes;           // one line per check cycle
     QLabel* Label1;                // "Times Checked"
@@ -105,6 +113,17 @@ public:
     // box waits for the user.
     void tmTimer(QObject* Sender);
 
+    // The outcome of the last check cycle (so far, while one runs).
+    const CycleOutcome& lastCycle() const { return lastCycle_; }
+    // Runs at the end of every check cycle, once the summary line shows it,
+    // with the cycle's outcome: a notifier reads it here.
+    std::function<void(const CycleOutcome&)> onCycleEnded;
+    // The check status of every watched address seen so far, as the watch
+    // list shows it (SMControlStatus.cpp).
+    const QHash<QString, CheckStatus>& checkStatuses() const { return statuses_; }
+    // Why the check status could not be read or kept; empty when it was.
+    QString checkStatusProblem() const { return statusProblem_; }
+
     // Writes the window's settings now (the program does so when it ends).
     void saveSettings() { state_.save(); }
     void discardSettings() { state_.discard(); }
@@ -117,9 +136,27 @@ private:
     void setupControls();
     void setupSettings();
     void connectControls();
+    // A check cycle unless a grab or another cycle runs (refused with a beep).
+    void runCycle(QObject* Sender, CycleOutcome::Start start);
     // The steps of one check cycle, for a caller that holds the guard
     // against overlapping captures.
-    void checkWeb(QObject* Sender);
+    void checkWeb(QObject* Sender, CycleOutcome::Start start);
+    // The check of one address, as the capture window makes it; a failure is
+    // noted in the outcome and the status, and the cycle goes on.
+    void checkAddress(QObject* Sender, const QString& address, CycleOutcome& outcome);
+    void endCycle(CycleOutcome& outcome);
+
+    // The check status (SMControlStatus.cpp): read once, the first time the
+    // watch list is loaded; noted after every address's check; kept at the
+    // end of every cycle.
+    void loadCheckStatus();
+    void noteCheck(const QString& address, const QString& failure, bool changed);
+    void keepCheckStatus();
+    // Marks the entries of failing addresses and gives every entry with a
+    // status its tooltip; their texts stay as they are.
+    void showCheckStatus();
+    void showCheckStatus(const QString& address);
+    void showCheckStatus(int row);
     // Automatic checking after its immediate cycle: the timer at the kept
     // interval, unless the circle was clicked meanwhile.
     void startCheckingTimer(QObject* Sender);
@@ -127,6 +164,14 @@ private:
     IniFile OvcIniFileStore1;
     FormState state_;
     bool centred_ = false;
+    CycleOutcome lastCycle_;
+    // The pick list's revision when it last took the change list's lines:
+    // while it is unchanged since, a new entry only joins it.
+    std::optional<quint64> pickListMirror_;
+    QHash<QString, CheckStatus> statuses_;
+    QHash<QString, CheckStatus> unkeptStatuses_;
+    bool statusLoaded_ = false;
+    QString statusProblem_;
 };
 
 } // namespace corvane

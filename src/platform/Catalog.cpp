@@ -335,14 +335,31 @@ void SqliteCatalog::deleteLocked(long long id)
         fail(QStringLiteral("update"), rc);
 }
 
-void SqliteCatalog::store(const std::vector<PageRecord>& records, bool keepExisting)
+// One update of the catalog is one transaction: all of it lands or none.
+void SqliteCatalog::updateLocked(const std::function<void()>& work)
 {
-    std::lock_guard lock(mutex_);
-    openLocked(nullptr);
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         fail(QStringLiteral("update"), rc);
     try {
+        work();
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        fail(QStringLiteral("update"), rc);
+    }
+}
+
+void SqliteCatalog::store(const std::vector<PageRecord>& records, bool keepExisting)
+{
+    std::lock_guard lock(mutex_);
+    openLocked(nullptr);
+    updateLocked([&] {
+        int rc = SQLITE_OK;
         Statement existing(db_, QStringLiteral("SELECT id FROM pages WHERE file = ?"));
         Statement insert(db_, QStringLiteral("INSERT INTO pages(file, address, title, saved, size, sha256, text) "
                                              "VALUES(?, ?, ?, ?, ?, ?, ?)"));
@@ -381,15 +398,7 @@ void SqliteCatalog::store(const std::vector<PageRecord>& records, bool keepExist
             if (rc != SQLITE_DONE)
                 fail(QStringLiteral("update"), rc);
         }
-    } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
-    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        fail(QStringLiteral("update"), rc);
-    }
+    });
 }
 
 std::optional<PageRecord> SqliteCatalog::readRecord(const QString& where, const QVariantList& args, bool withText)
@@ -488,10 +497,8 @@ void SqliteCatalog::forget(const QStringList& fileNames)
         return;
     std::lock_guard lock(mutex_);
     openLocked(nullptr);
-    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        fail(QStringLiteral("update"), rc);
-    try {
+    updateLocked([&] {
+        int rc = SQLITE_OK;
         Statement existing(db_, QStringLiteral("SELECT id FROM pages WHERE file = ?"));
         if (existing.prepared() != SQLITE_OK)
             fail(QStringLiteral("update"), existing.prepared());
@@ -507,15 +514,7 @@ void SqliteCatalog::forget(const QStringList& fileNames)
                 fail(QStringLiteral("update"), rc);
             }
         }
-    } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
-    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        fail(QStringLiteral("update"), rc);
-    }
+    });
 }
 
 std::optional<RebuildReport> RepairCatalog(const QString& path)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -124,6 +125,7 @@ private:
     QString replaceDamagedLocked(const QString& reason);
     std::optional<PageRecord> readRecord(const QString& where, const QVariantList& args, bool withText);
     void deleteLocked(long long id);
+    void updateLocked(const std::function<void()>& work);
     [[noreturn]] void fail(const QString& what, int rc);
 
     QString folder_;

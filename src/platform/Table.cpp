@@ -14,6 +14,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace corvane {
 
@@ -47,12 +50,9 @@ struct TableFile {
     sqlite3* db = nullptr;
     std::unique_ptr<TableLock> lock; // let go of after the connection closed
     int exclusiveUsers = 0;
+    bool checked = false; // passed the opening check in this process
 
-    ~TableFile()
-    {
-        if (db)
-            sqlite3_close_v2(db);
-    }
+    ~TableFile();
 };
 
 using sqlite::columnValue;
@@ -65,6 +65,40 @@ namespace {
 std::map<QString, std::weak_ptr<TableFile>>& openFiles()
 {
     static std::map<QString, std::weak_ptr<TableFile>> files;
+    return files;
+}
+
+// A file as the file system shows it: another program's write, a rebuild that
+// put a new file in its place, or damage done from outside changes it.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+
+    bool operator==(const FileIdentity& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size
+               && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+std::optional<FileIdentity> identityOf(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+// The files this process found sound, as they were when it last let go of
+// them. Checking a table at every open reads the whole file: a history of
+// 100,000 entries cost 20 ms for every page saved. A file that is still as
+// this process left it needs no second check; one that changed is checked
+// again.
+std::map<QString, FileIdentity>& soundFiles()
+{
+    static std::map<QString, FileIdentity> files;
     return files;
 }
 
@@ -103,6 +137,18 @@ QString columnSql(const FieldDef& f, bool indexed)
 }
 
 } // namespace
+
+TableFile::~TableFile()
+{
+    if (db)
+        sqlite3_close_v2(db);
+    // Whatever this process wrote left the file sound; a hold lost to another
+    // program says nothing about what that program did.
+    if (checked && lock && lock->hold() != TableLock::Hold::None) {
+        if (const std::optional<FileIdentity> identity = identityOf(path))
+            soundFiles()[path] = *identity;
+    }
+}
 
 Table::Table(const TableDef& def) : Table(def, def.fileName) {}
 
@@ -237,7 +283,14 @@ std::shared_ptr<TableFile> acquireFile(const QString& path, const TableDef& def)
 
     // A damaged file must be reported at open, not half-way through a walk
     // that has already changed other tables.
-    {
+    const auto known = soundFiles().find(path);
+    const std::optional<FileIdentity> identity = identityOf(path);
+    if (known != soundFiles().end() && identity && known->second == *identity) {
+        file->checked = true;
+    } else {
+        soundFiles().erase(path);
+    }
+    if (!file->checked) {
         Statement check(file->db, QStringLiteral("PRAGMA quick_check(1)"));
         rc = check.prepared();
         if (rc == SQLITE_OK)
@@ -250,6 +303,7 @@ std::shared_ptr<TableFile> acquireFile(const QString& path, const TableDef& def)
         const QString verdict = columnValue(check.get(), 0).toString();
         if (verdict != QLatin1String("ok"))
             throw CorvaneError(damagedText(path, verdict));
+        file->checked = true;
     }
     {
         Statement info(file->db, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(def.sqlName)));
@@ -261,6 +315,15 @@ std::shared_ptr<TableFile> acquireFile(const QString& path, const TableDef& def)
                 throw CorvaneError(damagedText(path, QStringLiteral("it holds no field %1 in a table %2")
                                                          .arg(f.name, def.sqlName)));
         }
+    }
+
+    // In a table with a write-ahead log (useWriteAheadLog) a commit waits for
+    // no disk write; a killed program still loses no committed row.
+    {
+        Statement mode(file->db, QStringLiteral("PRAGMA journal_mode"));
+        if (mode.prepared() == SQLITE_OK && mode.step() == SQLITE_ROW
+            && columnValue(mode.get(), 0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+            sqlite3_exec(file->db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     }
 
     files[path] = file;
@@ -504,17 +567,51 @@ QVariant Table::fieldValue(const QString& name)
         return {}; // another cursor deleted the row
     if (rc != SQLITE_ROW)
         fail(QStringLiteral("read"), rc);
-    QVariant v = columnValue(stmt.get(), 0);
-    if (v.isNull())
-        return v;
-    switch (f->type) {
+    return typedValue(*f, columnValue(stmt.get(), 0));
+}
+
+QVariant Table::typedValue(const FieldDef& field, const QVariant& stored) const
+{
+    if (stored.isNull())
+        return stored;
+    switch (field.type) {
     case FieldType::Date:
-        return QDate::fromString(v.toString(), Qt::ISODate);
+        return QDate::fromString(stored.toString(), Qt::ISODate);
     case FieldType::Time:
-        return QTime::fromString(v.toString(), QStringLiteral("HH:mm:ss"));
+        return QTime::fromString(stored.toString(), QStringLiteral("HH:mm:ss"));
     default:
-        return v;
+        return stored;
     }
+}
+
+std::vector<QVariantList> Table::readAll(const QStringList& fieldNames)
+{
+    requireOpen();
+    std::vector<const FieldDef*> fields;
+    QStringList cols;
+    for (const QString& name : fieldNames) {
+        const FieldDef* f = def_.field(name);
+        if (!f)
+            throw CorvaneError(QStringLiteral("Table %1 has no field %2").arg(filePath(), name));
+        fields.push_back(f);
+        cols << quoted(f->name);
+    }
+    Statement stmt(file_->db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                  .arg(cols.join(QLatin1Char(',')), quoted(def_.sqlName), orderBy()));
+    if (stmt.prepared() != SQLITE_OK)
+        fail(QStringLiteral("read"), stmt.prepared());
+    std::vector<QVariantList> rows;
+    int rc = SQLITE_ROW;
+    while ((rc = stmt.step()) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(qsizetype(fields.size()));
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            row << typedValue(*fields[i], columnValue(stmt.get(), int(i)));
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("read"), rc);
+    return rows;
 }
 
 std::string Table::fieldString(const QString& name)
@@ -671,6 +768,32 @@ void Table::rollback() noexcept
     sqlite3_exec(file_->db, "RELEASE corvane", nullptr, nullptr, nullptr);
     state_ = State::Browse;
     buffer_.clear();
+}
+
+bool Table::useWriteAheadLog(const QString& path)
+{
+    // Switching takes the file alone for a moment: never under another
+    // program that has it open, nor under this program's own connections.
+    if (openFiles().count(QFileInfo(path).absoluteFilePath()) != 0
+        && !openFiles()[QFileInfo(path).absoluteFilePath()].expired())
+        return false;
+    try {
+        TableLock lock(path);
+        if (!lock.takeAlone())
+            return false;
+        sqlite3* db = nullptr;
+        const QByteArray name = QFile::encodeName(path);
+        bool switched = false;
+        if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            Statement mode(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+            switched = mode.prepared() == SQLITE_OK && mode.step() == SQLITE_ROW
+                       && columnValue(mode.get(), 0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+        }
+        sqlite3_close_v2(db);
+        return switched;
+    } catch (const CorvaneError&) {
+        return false;
+    }
 }
 
 void Table::create(const QString& folder, const TableDef& def)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace corvane {
 
@@ -68,6 +69,10 @@ public:
     QVariant fieldValue(const QString& name);
     std::string fieldString(const QString& name);
     long long fieldInt(const QString& name);
+    // The values of these fields for every row, in the order of the active
+    // index, read in one query: a walk row by row costs two queries a row,
+    // seconds for a long history. The current row stays where it was.
+    std::vector<QVariantList> readAll(const QStringList& fieldNames);
 
     void deleteRecord(); // the next row becomes current
 
@@ -89,7 +94,6 @@ public:
     void commit();
     void rollback() noexcept; // never throws, so that it can run while an error is on its way
 
-
     // Creates an empty table file in folder under the definition's file name.
     static void create(const QString& folder, const TableDef& def);
     // Finishes what a program killed while it wrote the table file at path
@@ -100,6 +104,16 @@ public:
     // program holds the table alone or writes it, nor when the file cannot be
     // read; never fails.
     static void finishCutWrite(const QString& path);
+    // Gives the table file at path a write-ahead log instead of a rollback
+    // journal, once, when no program has it open: a commit then waits for no
+    // disk write. A killed program loses no committed row; a power cut or a
+    // system crash leaves the table whole and may forget the last rows
+    // written before it. The log is merged and removed when the last
+    // connection closes, and the next opening takes in one that a killed
+    // program left. Only the main program switches its tables, at its start;
+    // false when the file was not switched (it keeps its rollback journal and
+    // works as before).
+    static bool useWriteAheadLog(const QString& path);
     // The path of the file named fileName in folder, matched without regard to
     // case: an exact match first, else the first of the other spellings in
     // byte order, so that every program finds the same file. Empty when there
@@ -117,6 +131,7 @@ private:
     void requireClosed(const char* what) const;
     bool moveTo(const QString& where, const QVariantList& args);
     void loadPosition(void* stmt);
+    QVariant typedValue(const FieldDef& field, const QVariant& stored) const;
     [[noreturn]] void fail(const QString& what, int rc) const;
 
     TableDef def_;

@@ -2,6 +2,9 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <random>
+
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -25,6 +28,40 @@ TEST(PickList, KeepsEntriesInOrderWithoutRegardToCaseHoweverTheyArrive)
 
     added.setLines({QStringLiteral("only")});
     EXPECT_EQ(added.lines(), QStringList{QStringLiteral("only")}) << "setLines replaces every entry";
+}
+
+TEST(PickList, FillingSortsAsTheEntriesCompareAndEveryChangeCounts)
+{
+    // Many entries that differ only in case or in their tails, in a seeded
+    // shuffle: the sort by keys made once must give the order the entries'
+    // own comparison gives.
+    QStringList lines;
+    for (int i = 0; i < 300; ++i) {
+        const QString name = QString::number(i % 17) + (i % 3 ? QStringLiteral("[Abc") : QStringLiteral("[aBC"));
+        lines << name + QStringLiteral("].htm *") + QString::number(i % 5);
+    }
+    std::mt19937 random(20260314);
+    std::shuffle(lines.begin(), lines.end(), random);
+    QStringList expected = lines;
+    std::stable_sort(expected.begin(), expected.end(), &PickList::lessThan);
+
+    PickList list;
+    const quint64 empty = list.revision();
+    list.setLines(lines);
+    EXPECT_EQ(list.lines(), expected);
+    const quint64 filled = list.revision();
+    EXPECT_NE(filled, empty);
+
+    // Each change of the entries moves the revision on, whoever makes it.
+    list.addLine(QStringLiteral("5[x].htm *1"));
+    EXPECT_NE(list.revision(), filled);
+    const quint64 added = list.revision();
+    list.item(0)->setSelected(true);
+    QTest::keyClick(&list, Qt::Key_Delete);
+    EXPECT_NE(list.revision(), added);
+    const quint64 deleted = list.revision();
+    list.clear();
+    EXPECT_NE(list.revision(), deleted);
 }
 
 TEST(PickList, DeleteRemovesTheSelectedEntryOnly)

@@ -56,8 +56,8 @@ TEST_F(BusyWhileWaiting, ASecondGrabOrACaptureClickIsRefusedWithABeep)
     });
     grab();
     EXPECT_EQ(dialogs.beeps, 3);
-    // The one grab fetched twice (the text, then the page to save) and saved once.
-    EXPECT_EQ(http.fetched, (QStringList{Address, Address}));
+    // The one grab fetched once, and saved the page it compared.
+    EXPECT_EQ(http.fetched, QStringList{Address});
     EXPECT_EQ(fmScrapmill->fldClipID->text(), QStringLiteral("2"));
     EXPECT_FALSE(busy.isRunning());
 
@@ -208,7 +208,7 @@ TEST_F(BusyWhileWaiting, ADeferredExitThatCannotArchiveIsShownAndTheProgramGoesO
     http.whileWaiting = nullptr;
     http.fetched.clear();
     grab();
-    EXPECT_EQ(http.fetched.size(), 2) << "the grab ran: the text, then the page to save";
+    EXPECT_EQ(http.fetched.size(), 1) << "the grab ran: one fetch, whose page was saved";
     http.setFailure(Address, QStringLiteral("Could not fetch it: the host name was not found."));
     grab();
     EXPECT_EQ(dialogs.takeErrors(), QStringList{QStringLiteral("Could not fetch it: the host name was not found.")});

@@ -126,6 +126,38 @@ TEST_F(PageNumberTest, TheCounterIsOnDiskAsItChanges)
     EXPECT_EQ(counterErrors, 1);
 }
 
+TEST_F(PageNumberTest, ACyclesPagesPassOverTheNamesKeptAndItsCounterIsOnDiskAtItsEnd)
+{
+    // The counter at 0, pages 2 to 6 in the folder and page 8 in the archive.
+    const QString folder = repo->file(QStringLiteral("ClipDocs"));
+    QDir().mkpath(folder);
+    for (int n = 2; n <= 6; ++n)
+        writeFile(folder + QStringLiteral("/example[%1].htm").arg(n), "kept");
+    const QString staging = repo->file(QStringLiteral("staging"));
+    QDir().mkpath(staging);
+    writeFile(staging + QStringLiteral("/example[8].htm"), "archived");
+    ZipArchive(repo->file(QStringLiteral("snaparchives.zip"))).freshen(staging, {QStringLiteral("example[8].htm")});
+
+    const QStringList addresses{QStringLiteral("http://www.example.org/a"), QStringLiteral("http://www.example.org/b"),
+                                QStringLiteral("http://www.example.org/c")};
+    for (const QString& address : addresses) {
+        http.setPage(address, "<p>the page " + address.toStdString() + "</p>");
+        fmControl->fldNewURL->setTextByCode(address);
+        fmControl->btnEnterNewURLClick(nullptr);
+    }
+    fmControl->btnCheckWebClick(nullptr);
+
+    // a: check 1, save 2, taken up to 6: 7. b: check 8, save 9. c: check 10, save 11.
+    EXPECT_EQ(pages(), (QStringList{QStringLiteral("example[11].htm"), QStringLiteral("example[2].htm"),
+                                    QStringLiteral("example[3].htm"), QStringLiteral("example[4].htm"),
+                                    QStringLiteral("example[5].htm"), QStringLiteral("example[6].htm"),
+                                    QStringLiteral("example[7].htm"), QStringLiteral("example[9].htm")}));
+    EXPECT_EQ(readFile(page(QStringLiteral("example[9].htm"))), QByteArray("<p>the page http://www.example.org/b</p>\r\n"));
+    const IniFile store(repo->settings() + QStringLiteral("/xxclipid.ini"), repo->settings());
+    EXPECT_EQ(store.readString(QStringLiteral("TfmScrapmill"), QStringLiteral("fldClipID.Text"), QStringLiteral("none")),
+              QStringLiteral("11"));
+}
+
 TEST_F(PageNumberTest, TheCaptureWindowsOwnButtonsSaveNothingBeforeThePageFolderIsSet)
 {
     // A name no other file on this machine has, in case it reached the root folder.

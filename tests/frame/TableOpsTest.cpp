@@ -111,18 +111,33 @@ TEST_F(TableOpsTest, DeleteAllRowsIsOneWriteToTheFile)
                       [](const std::string&) { return true; });
     follow.commit();
     follow.close();
-    auto changeCounter = [&path] {
-        const QByteArray header = test::readFile(path).left(28);
-        return (quint32(quint8(header[24])) << 24) | (quint32(quint8(header[25])) << 16) |
-               (quint32(quint8(header[26])) << 8) | quint8(header[27]);
+    // The program's tables keep a write-ahead log: each commit ends with one
+    // commit frame there (a frame whose second field, the size of the
+    // database after the commit, is not 0), while the log lives.
+    auto commits = [&path] {
+        const QByteArray log = test::readFile(path + QStringLiteral("-wal"));
+        const auto word = [&log](qsizetype at) {
+            return (quint32(quint8(log[at])) << 24) | (quint32(quint8(log[at + 1])) << 16)
+                   | (quint32(quint8(log[at + 2])) << 8) | quint8(log[at + 3]);
+        };
+        if (log.size() < 32)
+            return 0;
+        const qsizetype frame = 24 + qsizetype(word(8));
+        int count = 0;
+        for (qsizetype at = 32; at + frame <= log.size(); at += frame) {
+            // Frames of an earlier generation of the log carry other salts.
+            if (word(at + 8) == word(16) && word(at + 12) == word(20) && word(at + 4) != 0)
+                ++count;
+        }
+        return count;
     };
-    const quint32 before = changeCounter();
 
     Table other(tables::followClips());
     other.open();
+    const int before = commits();
     DeleteAllRows(follow);
 
-    EXPECT_EQ(changeCounter() - before, 1u);
+    EXPECT_EQ(commits() - before, 1);
     EXPECT_TRUE(follow.eof());
     EXPECT_EQ(other.recordCount(), 0) << "every cursor sees the rows gone";
 }

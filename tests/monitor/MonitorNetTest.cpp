@@ -15,6 +15,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "monitor/MonitorTestSupport.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -91,7 +92,7 @@ TEST_F(MonitorNet, TheFirstCycleReportsANewAddressAndTheSecondOnlyLogsItsTime)
     EXPECT_EQ(pageFiles(), QStringList{QStringLiteral("0[2].htm")});
     EXPECT_EQ(entries(), QStringList{entry});
     EXPECT_EQ(changeList(), (QStringList{QString(), entry}));
-    EXPECT_EQ(server.hits(QStringLiteral("/news.html")), 3) << "the second check fetched the text only";
+    EXPECT_EQ(server.hits(QStringLiteral("/news.html")), 2) << "one request per check";
 }
 
 TEST_F(MonitorNet, OnlyATextOfAnotherLengthCountsAsAChange)
@@ -247,10 +248,12 @@ TEST_F(MonitorNet, CheckForChangesOpensThePickListWithABeepOnlyWhenItHoldsEntrie
     EXPECT_TRUE(fmBrowser->lbPickList->isVisible());
 }
 
-TEST_F(MonitorNet, AnErrorEndsTheCycleAtItsAddressAndKeepsWhatWasDone)
+TEST_F(MonitorNet, AFailingAddressStopsNothingIsListedAtTheEndAndStaysMarkedAfterARestart)
 {
     const QString a = watch(QStringLiteral("/a.html"), "first");
-    server.setNeverAnswer(QStringLiteral("/b.html"));
+    LoopbackHttpServer::Response hangUp;
+    hangUp.hangUp = true;
+    server.setRoute(QStringLiteral("/b.html"), hangUp);
     const QString b = server.url(QStringLiteral("/b.html"));
     addAddress(b);
     const QString c = watch(QStringLiteral("/c.html"), "third");
@@ -258,19 +261,47 @@ TEST_F(MonitorNet, AnErrorEndsTheCycleAtItsAddressAndKeepsWhatWasDone)
 
     checkForChanges();
 
-    const QStringList errors = dialogs.takeErrors();
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].contains(b)) << errors[0].toStdString();
-    EXPECT_EQ(rows(tables::followClips(), QStringLiteral("url")), QStringList{a});
-    EXPECT_EQ(pageFiles().size(), 1);
-    EXPECT_EQ(server.hits(QStringLiteral("/c.html")), 0);
+    // The cycle went on past the failure, and one message lists it at the end.
+    const QString reason = QStringLiteral("Could not fetch %1: the server closed the connection without answering.").arg(b);
+    EXPECT_EQ(dialogs.takeErrors(), QStringList{QStringLiteral("1 address could not be checked:\n\n") + reason});
+    EXPECT_EQ(rows(tables::followClips(), QStringLiteral("url")), (QStringList{a, c}));
+    EXPECT_EQ(pageFiles().size(), 2);
+    EXPECT_EQ(server.hits(QStringLiteral("/c.html")), 1);
     EXPECT_FALSE(busy.isRunning());
     EXPECT_FALSE(fmBrowser->lblOneMoment->isVisible()) << "no \"Working...\" after the cycle ended";
+    EXPECT_EQ(monitor().lblCheckSummary->text(), QStringLiteral("Checked 3 addresses at 09:26:53: 2 changed, 1 failed"));
 
-    // The next cycle starts again from the first address.
-    server.setPage(QStringLiteral("/b.html"), page("second"));
+    const QString checkedAt = QStringLiteral("Last checked: 14/03/2026 09:26:53\n");
+    const auto expectMarks = [&](const char* when, const QString& failingTip) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(listed(), (QStringList{a, b, c})) << "the entries' texts stay as they are";
+        EXPECT_EQ(entryTip(a), checkedAt + QStringLiteral("Last changed: 14/03/2026 09:26:53\nThe last check went well"));
+        EXPECT_FALSE(entryMarked(a));
+        EXPECT_EQ(entryTip(b), failingTip);
+        EXPECT_TRUE(entryMarked(b));
+        EXPECT_FALSE(entryMarked(c));
+    };
+    const QString failingTip = checkedAt + QStringLiteral("No change seen yet\nThe last check failed: ") + reason;
+    expectMarks("after the cycle", failingTip);
+
+    // The status survives a restart of the program.
+    destroyWindows();
+    checkStatus = std::make_unique<TableCheckStatus>(QDir::currentPath());
+    context->checkStatus = checkStatus.get();
+    createWindows();
+    monitor().FormActivate(nullptr);
+    expectMarks("after a restart", failingTip);
+
+    // Failing again counts on; a good check takes the mark off.
     check();
-    EXPECT_EQ(rows(tables::followClips(), QStringLiteral("url")).size(), 3);
+    EXPECT_EQ(entryTip(b), checkedAt + QStringLiteral("No change seen yet\nThe last 2 checks failed: ") + reason);
+    server.setPage(QStringLiteral("/b.html"), page("second"));
+    clock.moment = clock.moment.addSecs(60);
+    check();
+    EXPECT_FALSE(entryMarked(b));
+    EXPECT_EQ(entryTip(b), QStringLiteral("Last checked: 14/03/2026 09:27:53\nLast changed: 14/03/2026 09:27:53\n"
+                                          "The last check went well"));
+    EXPECT_EQ(monitor().lblCheckSummary->text(), QStringLiteral("Checked 3 addresses at 09:27:53: 1 changed, 0 failed"));
 }
 
 TEST_F(MonitorNet, APageThatIsNotValidIsToldAndTheCycleGoesOn)

@@ -62,6 +62,29 @@ protected:
     }
 
     int cycles() { return monitor().memCheckTimes->lines().size(); }
+
+    QListWidgetItem* entry(const QString& address)
+    {
+        const QList<QListWidgetItem*> items = monitor().clURLs->findItems(address, Qt::MatchExactly);
+        return items.size() == 1 ? items.front() : nullptr;
+    }
+    // The tooltip of an address's entry in the watch list.
+    QString entryTip(const QString& address)
+    {
+        QListWidgetItem* item = entry(address);
+        return item ? item->toolTip() : QStringLiteral("<not listed>");
+    }
+    // Whether the entry is marked as failing: its colour and its icon.
+    bool entryMarked(const QString& address)
+    {
+        QListWidgetItem* item = entry(address);
+        if (!item)
+            return false;
+        const bool coloured = item->data(Qt::ForegroundRole).isValid();
+        const bool icon = !item->icon().isNull();
+        EXPECT_EQ(coloured, icon) << "colour and icon go together";
+        return coloured && icon;
+    }
 };
 
 } // namespace corvane::test

@@ -5,15 +5,18 @@
 #include "browser/BrowserControls.h"
 #include "browser/BrowserU.h"
 #include "browser/PickList.h"
+#include "capture/SMUtils.h"
 #include "capture/ScrapmillU.h"
 #include "frame/Busy.h"
 #include "frame/Program.h"
 #include "frame/Tables.h"
 #include "platform/Guard.h"
+#include "support/FakeCheckStatus.h"
 #include "support/TempRepository.h"
 #include "monitor/MonitorTestSupport.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -177,7 +180,7 @@ TEST_F(MonitorWindow, ACheckPressedDuringACycleIsRefusedWithABeep)
     monitor().RzLabel5Click(monitor().RzLabel5);
     EXPECT_EQ(dialogs.beeps, 2 + 1) << "two refusals, and the beep of the opened pick list";
     EXPECT_EQ(cycles(), 1);
-    EXPECT_EQ(http.fetched, (QStringList{Alpha, Alpha})) << "one check, fetching the text and then the page";
+    EXPECT_EQ(http.fetched, QStringList{Alpha}) << "one check, one fetch";
     EXPECT_FALSE(busy.isRunning());
 }
 
@@ -393,14 +396,18 @@ TEST_F(MonitorWindow, TheCircleClickedDuringTheFirstCycleStopsCheckingForGood)
     EXPECT_EQ(cycles(), 1) << "no tick ran a cycle after the circle was clicked";
 }
 
-TEST_F(MonitorWindow, AFailedFirstCycleAndAnUnusableIntervalAreBothShown)
+TEST_F(MonitorWindow, AFailedAddressInTheFirstCycleIsMarkedAndAnUnusableIntervalShown)
 {
     addAddress(Alpha);
     const QString fetchError = QStringLiteral("Could not fetch http://alpha.example.org/: the host was not found.");
     http.setFailure(Alpha, fetchError);
     monitor().cbTimeIntervals->setTextByCode(QStringLiteral("garbage"));
     checkAutomatically();
-    EXPECT_EQ(dialogs.takeErrors(), (QStringList{fetchError, QStringLiteral("'garbage' is not a valid check interval")}));
+    // Checking automatically shows no box for a failed address: the watch
+    // list and the summary line say it.
+    EXPECT_EQ(dialogs.takeErrors(), QStringList{QStringLiteral("'garbage' is not a valid check interval")});
+    EXPECT_EQ(monitor().lastCycle().failures.size(), 1);
+    EXPECT_EQ(monitor().checkStatuses().value(Alpha).lastReason, fetchError);
     EXPECT_FALSE(monitor().tm.enabled());
     EXPECT_FALSE(monitor().AutoIdiot->isHidden()) << "the circle stays until clicked";
 }
@@ -477,22 +484,97 @@ TEST_F(MonitorWindow, ATickIsSkippedWhileACycleRunsOrAMessageBoxIsOpen)
     monitor().AutoIdiotMouseDown(monitor().AutoIdiot);
 }
 
-TEST_F(MonitorWindow, ACycleAnErrorEndsLeavesTheNextTickToRun)
+TEST_F(MonitorWindow, AFailingAddressStopsNeitherItsCycleNorTheTicks)
 {
     addAddress(Alpha);
     addAddress(Zeta);
     http.setFailure(Alpha, QStringLiteral("Could not fetch http://alpha.example.org/: the host was not found."));
     monitor().fldMilliseconds->setTextByCode(QStringLiteral("20"));
     checkAutomatically();
-    // The immediate cycle failed at the first address; checking is on anyway.
-    EXPECT_EQ(dialogs.takeErrors().size(), 1);
+    // The immediate cycle went on after the first address; no box waits.
+    EXPECT_TRUE(dialogs.errors.isEmpty());
     EXPECT_TRUE(monitor().tm.isTicking());
     EXPECT_FALSE(busy.isRunning());
-    EXPECT_FALSE(http.fetched.contains(Zeta));
+    EXPECT_TRUE(http.fetched.contains(Zeta));
 
     EXPECT_TRUE(waitFor([&] { return cycles() >= 3; }, 5000));
     monitor().AutoIdiotMouseDown(monitor().AutoIdiot);
-    EXPECT_GE(dialogs.takeErrors().size(), 2) << "every tick's cycle ran, and failed again";
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << "a timer cycle shows no message box";
+    EXPECT_EQ(monitor().lastCycle().start, CycleOutcome::Start::Timer);
+    EXPECT_GE(monitor().checkStatuses().value(Alpha).failures, 3) << "every tick's cycle ran, and failed again";
+    EXPECT_EQ(monitor().checkStatuses().value(Zeta).failures, 0);
+}
+
+TEST_F(MonitorWindow, ThePageSavedIsThePageComparedFetchedOnce)
+{
+    // The site answers every request with a new version of the page: a
+    // second fetch would save another page than the one compared.
+    const struct {
+        const char* name;
+        std::function<void()> capture;
+    } cases[] = {
+        {"a check", [this] { monitor().btnCheckWebClick(nullptr); }},
+        {"a grab", [this] {
+             browser->location = Alpha;
+             fmBrowser->btnPageGrabClick(fmBrowser->lblRightGrab);
+         }},
+    };
+    addAddress(Alpha);
+    int served = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = served;
+        http.whileWaiting = [&] { http.setPage(Alpha, "<p>version " + std::to_string(++served) + " of the page</p>"); };
+        c.capture();
+        http.whileWaiting = nullptr;
+        EXPECT_EQ(served, before + 1) << "one fetch";
+        const QString entry = monitor().memWebChanges->lines().last();
+        const QString file = QDir::currentPath() + QStringLiteral("/ClipDocs/") + entry.left(entry.indexOf(QStringLiteral(" *")));
+        const std::string compared = "<p>version " + std::to_string(served) + " of the page</p>";
+        EXPECT_EQ(readFile(file).toStdString(), compared + "\r\n");
+        Table follow(tables::followClips());
+        follow.open();
+        ASSERT_TRUE(follow.findKey(Alpha.toStdString()));
+        EXPECT_EQ(follow.fieldString(QStringLiteral("contents")), SquashText(HtmlToText(compared)));
+    }
+}
+
+TEST_F(MonitorWindow, AStatusTableThatCannotBeReadStopsNeitherTheChecksNorTheirMarks)
+{
+    const QString path = repo->file(QStringLiteral("CheckStatus.DAT"));
+    writeFile(path, "this is no table");
+    addAddress(Alpha);
+    addAddress(Zeta);
+    http.setFailure(Alpha, QStringLiteral("Could not fetch http://alpha.example.org/: the host was not found."));
+    monitor().btnCheckWebClick(nullptr);
+
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_EQ(rows(tables::followClips(), QStringLiteral("url")), QStringList{Zeta});
+    EXPECT_TRUE(entryMarked(Alpha)) << "this run's status is shown";
+    EXPECT_TRUE(monitor().lblCheckSummary->toolTip().contains(path)) << monitor().lblCheckSummary->toolTip().toStdString();
+    EXPECT_EQ(readFile(path), QByteArray("this is no table")) << "left for the repair tool";
+}
+
+TEST_F(MonitorWindow, AStatusThatCouldNotBeKeptIsKeptAtTheNextCycle)
+{
+    FakeCheckStatus store;
+    store.failure = QStringLiteral("Cannot write to table CheckStatus.DAT: the disk is full");
+    context->checkStatus = &store;
+    addAddress(Alpha);
+    http.setFailure(Alpha, QStringLiteral("Could not fetch http://alpha.example.org/: the host was not found."));
+    monitor().btnCheckWebClick(nullptr);
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_EQ(monitor().lblCheckSummary->toolTip(), store.failure);
+    EXPECT_TRUE(store.kept.isEmpty());
+
+    store.failure.clear();
+    addAddress(Zeta);
+    monitor().btnCheckWebClick(nullptr);
+    EXPECT_TRUE(monitor().lblCheckSummary->toolTip().isEmpty());
+    ASSERT_EQ(store.kept.size(), 2);
+    EXPECT_EQ(store.kept.value(Alpha).failures, 2) << "both cycles' failures";
+    EXPECT_EQ(store.kept.value(Zeta).lastChange, clock.moment);
+    context->checkStatus = checkStatus.get();
 }
 
 TEST_F(MonitorWindow, SettingsSurviveARestartAndAutomaticCheckingIsOff)

@@ -316,6 +316,112 @@ TEST_F(TableTest, MissingDamagedAndForeignFilesFailNamingTheFile)
     EXPECT_THROW(wrongKind.open(), CorvaneError);
 }
 
+TEST_F(TableTest, ReadAllGivesEveryRowInTheActiveIndexsOrderAndLeavesTheCursor)
+{
+    Table t(tables::snapShots());
+    t.open();
+    for (const char* entry : {"b *2", "a *1", "c *3"}) {
+        t.insert();
+        t.setField(QStringLiteral("SnapShot"), entry);
+        t.post();
+    }
+    const auto column = [](Table& table) {
+        QStringList values;
+        for (const QVariantList& row : table.readAll({QStringLiteral("SnapShot"), QStringLiteral("Instance")}))
+            values << QString::fromUtf8(row[0].toByteArray()) + QLatin1Char('/') + row[1].toString();
+        return values;
+    };
+    t.first();
+    t.next();
+    EXPECT_EQ(column(t), (QStringList{QStringLiteral("b *2/1"), QStringLiteral("a *1/2"), QStringLiteral("c *3/3")}));
+    EXPECT_EQ(t.fieldString(QStringLiteral("SnapShot")), "a *1") << "the current row stays";
+    t.close();
+    t.setActiveIndex(tables::SnapShotIndex);
+    t.open();
+    EXPECT_EQ(column(t), (QStringList{QStringLiteral("a *1/2"), QStringLiteral("b *2/1"), QStringLiteral("c *3/3")}));
+    EXPECT_THROW(t.readAll({QStringLiteral("nosuchfield")}), CorvaneError);
+
+    Table clips(tables::clips());
+    clips.open();
+    clips.insert();
+    clips.setField(QStringLiteral("url"), "u");
+    clips.setField(QStringLiteral("date"), QDate(2026, 3, 14));
+    clips.setField(QStringLiteral("time"), QTime(9, 26, 53));
+    clips.post();
+    const std::vector<QVariantList> rows = clips.readAll({QStringLiteral("date"), QStringLiteral("time")});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].toDate(), QDate(2026, 3, 14)) << "dates and times come back as such";
+    EXPECT_EQ(rows[0][1].toTime(), QTime(9, 26, 53));
+}
+
+TEST_F(TableTest, AFileDamagedAfterThisProgramLetGoIsCheckedAgainAtItsNextOpen)
+{
+    // The check at open runs once for a file this program left sound; a file
+    // changed from outside since is checked again, however little changed.
+    const QString path = repo->file(QStringLiteral("FollowClips.DAT"));
+    {
+        Table t(tables::followClips());
+        t.open();
+        for (int i = 0; i < 200; ++i) {
+            t.insert();
+            t.setField(QStringLiteral("url"), "http://example.org/" + std::to_string(i));
+            t.setField(QStringLiteral("contents"), std::string(2000, char('a' + i % 26)));
+            t.post();
+        }
+    }
+    {
+        Table again(tables::followClips());
+        EXPECT_NO_THROW(again.open());
+    }
+    QByteArray bytes = test::readFile(path);
+    bytes.replace(bytes.size() / 2, 4096, QByteArray(4096, '\x5A'));
+    test::writeFile(path, bytes);
+    Table damaged(tables::followClips());
+    EXPECT_THROW(damaged.open(), CorvaneError);
+    EXPECT_FALSE(damaged.isOpen());
+}
+
+TEST_F(TableTest, TheProgramsTablesKeepAWriteAheadLogThatGoesWithTheirLastCursor)
+{
+    const QString path = repo->file(QStringLiteral("URL.DAT"));
+    const auto journalMode = [&path] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr);
+        const std::string mode = sqlite3_step(stmt) == SQLITE_ROW
+                                     ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))
+                                     : "?";
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return mode;
+    };
+    EXPECT_EQ(journalMode(), "wal") << "the start switched the four tables";
+    {
+        Table t(tables::url());
+        t.open();
+        addUrl(t, "http://example.org/a");
+        EXPECT_TRUE(QFile::exists(path + QStringLiteral("-wal")));
+    }
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal"))) << "merged and removed with the last cursor";
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-shm")));
+    Table again(tables::url());
+    again.open();
+    EXPECT_EQ(walk(again), std::vector<std::string>{"http://example.org/a"});
+    again.close();
+
+    // A table another program has open is not switched, and not touched.
+    const QString other = repo->file(QStringLiteral("Other.DAT"));
+    Table::create(repo->repository(), TableDef{QStringLiteral("Other.DAT"), QStringLiteral("URL"),
+                                               {{QStringLiteral("url"), FieldType::String}},
+                                               {{QString(), {QStringLiteral("url")}, true}}});
+    if (!holdLock(QStringLiteral("Other.DAT"), false))
+        GTEST_SKIP() << "flock(1) is not installed";
+    const QByteArray before = test::readFile(other);
+    EXPECT_FALSE(Table::useWriteAheadLog(other));
+    EXPECT_EQ(test::readFile(other), before);
+}
+
 TEST_F(TableTest, EmptyNeedsNoMoreThanThisProgramsOwnCursors)
 {
     Table reader(tables::url());

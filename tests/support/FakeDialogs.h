@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 namespace corvane::test {
 
@@ -13,8 +14,18 @@ namespace corvane::test {
 // script. A question with no scripted answer fails the test.
 class FakeDialogs : public Dialogs {
 public:
-    void showMessage(const QString& text) override { messages << text; }
-    void showError(const QString& text) override { errors << text; }
+    void showMessage(const QString& text) override
+    {
+        messages << text;
+        if (onShow)
+            onShow(text);
+    }
+    void showError(const QString& text) override
+    {
+        errors << text;
+        if (onShow)
+            onShow(text);
+    }
     bool askYesNo(const QString& text, bool defaultYes) override;
     // Answers from saveAnswers; an unscripted one fails the test.
     QString askSaveFile(const QString& suggested) override;
@@ -33,6 +44,7 @@ public:
     QStringList saveQuestions;      // the suggested paths, in order
     std::deque<QString> saveAnswers; // an empty answer stands for Cancel
     int beeps = 0;
+    std::function<void(const QString&)> onShow; // runs after each message or error is recorded
     bool showing = false; // stands for a message box the user has not closed yet
 };
 

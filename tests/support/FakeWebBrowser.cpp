@@ -11,6 +11,8 @@ FakeWebBrowser::FakeWebBrowser(QWidget* parent) : widget_(new QWidget(parent)) {
 void FakeWebBrowser::Navigate(const QString& address)
 {
     navigated << address;
+    if (onNavigate)
+        onNavigate(address);
 }
 
 void FakeWebBrowser::GoBack()

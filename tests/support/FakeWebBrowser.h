@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 namespace corvane::test {
@@ -26,6 +28,7 @@ public:
     void complete(const QString& address);
 
     QStringList navigated;
+    std::function<void(const QString&)> onNavigate; // runs after each Navigate
     QString location;
     int homes = 0;
     int reloads = 0;

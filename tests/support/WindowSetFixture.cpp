@@ -22,6 +22,8 @@ void WindowSetFixture::SetUp()
     };
     context->http = &http;
     context->busy = &busy;
+    checkStatus = std::make_unique<TableCheckStatus>(QDir::currentPath());
+    context->checkStatus = checkStatus.get();
     InitPageTextParser();
     catalog = std::make_unique<SqliteCatalog>(repo->repository());
     cataloguing = std::make_unique<Cataloguing>(*catalog, repo->repository());
@@ -41,6 +43,7 @@ void WindowSetFixture::TearDown()
                                             << dialogs.messages.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(dialogs.errors.isEmpty()) << "errors nobody expected: "
                                           << dialogs.errors.join(QStringLiteral(" | ")).toStdString();
+    checkStatus.reset();
     repo.reset();
 }
 

@@ -5,6 +5,7 @@
 #include "frame/Cataloguing.h"
 #include "frame/WindowSet.h"
 #include "platform/Catalog.h"
+#include "platform/CheckStatus.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeShell.h"
 #include "support/FakeWebBrowser.h"
@@ -35,6 +36,8 @@ protected:
 
     bool createOnSetUp = true;
     std::unique_ptr<TempRepository> repo;
+    // The check status, kept in the temporary repository as the program keeps it.
+    std::unique_ptr<CheckStatusStore> checkStatus;
     FakeDialogs dialogs;
     FakeClock clock;
     FakeShell shell;
