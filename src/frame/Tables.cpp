@@ -65,9 +65,10 @@ void createMissing(const QString& folder)
 void finishCutWrites(const QString& folder)
 {
     const QDir dir(folder);
-    const QStringList journals = dir.entryList({QStringLiteral("*.DAT-journal")}, QDir::Files | QDir::Hidden);
-    for (const QString& journal : journals) {
-        const QString table = dir.filePath(journal.chopped(QStringLiteral("-journal").size()));
+    const QStringList leftovers =
+        dir.entryList({QStringLiteral("*.DAT-journal"), QStringLiteral("*.DAT-wal")}, QDir::Files | QDir::Hidden);
+    for (const QString& leftover : leftovers) {
+        const QString table = dir.filePath(leftover.left(leftover.lastIndexOf(QLatin1Char('-'))));
         if (QFileInfo(table).isFile())
             Table::finishCutWrite(table);
     }

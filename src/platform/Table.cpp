@@ -845,7 +845,8 @@ void Table::create(const QString& folder, const TableDef& def)
 void Table::finishCutWrite(const QString& path)
 {
     const QByteArray journal = QFile::encodeName(path + QStringLiteral("-journal"));
-    if (::access(journal.constData(), F_OK) != 0)
+    const QByteArray log = QFile::encodeName(path + QStringLiteral("-wal"));
+    if (::access(journal.constData(), F_OK) != 0 && ::access(log.constData(), F_OK) != 0)
         return;
     try {
         TableLock lock(path);
@@ -853,8 +854,10 @@ void Table::finishCutWrite(const QString& path)
             return;
         sqlite3* db = nullptr;
         // Taking the exclusive lock reads the file, which rolls a cut write
-        // back; under that lock no other connection is in a write, so a
-        // journal still there is nobody's.
+        // back or takes in the committed rows of a write-ahead log; under
+        // that lock no other connection is in a write, so a journal still
+        // there is nobody's. Closing the last connection merges the log into
+        // the file and removes it with its index.
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
             && sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK) {
             (void)::unlink(journal.constData());

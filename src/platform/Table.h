@@ -100,7 +100,8 @@ public:
     // (any of Corvane's table files) left beside it: a journal that holds a
     // cut write rolls the file back to its last whole state, and a journal
     // from a write that never reached the file, which SQLite passes over and
-    // keeps until the next write, is removed. Does nothing while another
+    // keeps until the next write, is removed; a write-ahead log is merged
+    // into the file and removed with its index. Does nothing while another
     // program holds the table alone or writes it, nor when the file cannot be
     // read; never fails.
     static void finishCutWrite(const QString& path);

@@ -103,6 +103,8 @@ TEST(FinishCutWrites, TakesBackWhatAKilledProgramCutShortAndLeavesNoJournal)
             std::string before;
             {
                 Db db(table);
+                // The journal a write leaves beside a table that keeps one.
+                db.exec("PRAGMA journal_mode=DELETE");
                 const std::string rows = t.rows;
                 const std::size_t create = rows.find("; ");
                 if (create != std::string::npos)
