@@ -3,7 +3,10 @@
 #   ./dev.sh run    install what is missing, build, start Corvane in ~/Corvane
 #   ./dev.sh test   install what is missing, build, run the whole test suite
 #   ./dev.sh build  install what is missing and build
-#   ./dev.sh fuzz   build the fuzz targets with clang and run each over its seeds
+#   ./dev.sh asan   build the unit and net tests with AddressSanitizer and UBSan
+#                   in build-asan and run them there
+#   ./dev.sh fuzz   build the fuzz targets with clang and the sanitizers, run each
+#                   over its seeds and then fuzz with each for 60 s
 #   ./dev.sh package  build the Debian package and check it, its menu entries and
 #                     its metadata (lintian, desktop-file-validate, appstreamcli)
 set -euo pipefail
@@ -38,13 +41,19 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Further arguments go to cmake's configuration. Builds everything, or only
+# the targets named in the array build_targets.
+build_targets=()
 configure_and_build() {
     local werror=${CORVANE_WERROR:-OFF}
     local launcher=()
     # A compiler cache, where one is installed, makes rebuilds of other checkouts cheap.
     command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR="$werror" "${launcher[@]}" >/dev/null
-    cmake --build "$build" -j "$jobs"
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR="$werror" \
+        "${launcher[@]}" "$@" >/dev/null
+    local targets=()
+    [ ${#build_targets[@]} -eq 0 ] || targets=(--target "${build_targets[@]}")
+    cmake --build "$build" -j "$jobs" "${targets[@]}"
 }
 
 # Runs ctest on one label; fails when the label ran no test, when a test
@@ -83,31 +92,72 @@ run_tests() {
     mkdir -m 700 "$tmp/runtime"
     export XDG_RUNTIME_DIR="$tmp/runtime" XDG_CONFIG_HOME="$tmp/config"
     local status=0
-    for label in unit window net; do
-        if has_label "$label"; then
+    local labels=("$@")
+    [ ${#labels[@]} -gt 0 ] || labels=(unit window net crash e2e)
+    for label in "${labels[@]}"; do
+        has_label "$label" || continue
+        if [ "$label" = e2e ]; then
+            run_label e2e xvfb-run -a -s "-screen 0 1280x1024x24" || status=1
+        else
             run_label "$label" || status=1
         fi
     done
-    if has_label e2e; then
-        run_label e2e xvfb-run -a -s "-screen 0 1280x1024x24" || status=1
-    fi
     rm -rf "$tmp"
     return $status
 }
 
+# The fuzz targets, built with clang and the sanitizers in their own folder.
+# Each runs over its seeds (fuzz/corpus/<name>), then fuzzes for
+# CORVANE_FUZZ_SECONDS (60 by default) with new inputs kept in a scratch
+# folder, never in the repository. An input that fails is kept in
+# build-fuzz/artifacts; rerun it with `build-fuzz/fuzz/corvane_fuzz_<name> FILE`.
 build_fuzz() {
     local fuzz_build="$build-fuzz"
+    local seconds=${CORVANE_FUZZ_SECONDS:-60}
+    local launcher=()
+    command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     CXX=clang++ cmake -S "$here" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCORVANE_CONVERSION_ONLY=ON -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF >/dev/null
-    cmake --build "$fuzz_build" -j "$jobs"
+        -DCORVANE_FUZZ=ON -DCORVANE_CONVERSION_ONLY=OFF -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF \
+        "${launcher[@]}" >/dev/null
+    cmake --build "$fuzz_build" -j "$jobs" --target corvane_fuzzers
+    local artifacts="$fuzz_build/artifacts"
+    mkdir -p "$artifacts"
+    local log scratch status=0
+    log=$(mktemp)
+    # The font stack's caches, kept for the whole run, are no leaks.
+    export LSAN_OPTIONS="suppressions=$here/fuzz/lsan.supp:print_suppressions=0"
     for target in "$fuzz_build"/fuzz/corvane_fuzz_*; do
         [ -x "$target" ] || continue
-        local name seeds
-        name=$(basename "$target")
-        seeds="$here/fuzz/corpus"
-        say "running $name over its seeds"
-        "$target" -runs=0 "$seeds" >/dev/null 2>&1 || { say "$name failed on its seeds"; return 1; }
+        local name=${target##*/corvane_fuzz_}
+        local seeds="$here/fuzz/corpus/$name"
+        if [ ! -d "$seeds" ]; then
+            say "corvane_fuzz_$name has no seeds in fuzz/corpus/$name"
+            status=1
+            continue
+        fi
+        local options=(-timeout=25 -artifact_prefix="$artifacts/$name-")
+        [ -f "$here/fuzz/$name.dict" ] && options+=(-dict="$here/fuzz/$name.dict")
+        say "running corvane_fuzz_$name over its seeds"
+        if ! "$target" "${options[@]}" -runs=0 "$seeds" >"$log" 2>&1; then
+            tail -n 40 "$log" >&2
+            say "corvane_fuzz_$name failed on its seeds"
+            status=1
+            continue
+        fi
+        [ "$seconds" -gt 0 ] || continue
+        say "fuzzing corvane_fuzz_$name for $seconds s"
+        scratch=$(mktemp -d)
+        if ! "$target" "${options[@]}" -max_total_time="$seconds" "$scratch" "$seeds" >"$log" 2>&1; then
+            tail -n 40 "$log" >&2
+            say "corvane_fuzz_$name found a failing input; it is kept in $artifacts"
+            status=1
+        else
+            say "corvane_fuzz_$name: $(grep -Eo 'Done [0-9]+ runs in [0-9]+ second' "$log" | tail -n 1)s"
+        fi
+        rm -rf "$scratch"
     done
+    rm -f "$log"
+    return $status
 }
 
 # Makes build/corvane_<version>_amd64.deb and checks it: lintian with no error
@@ -142,6 +192,20 @@ test)
     configure_and_build
     run_tests
     ;;
+asan)
+    # Memory errors and undefined behaviour end the test that meets them. Only
+    # the unit and net tests: an instrumented build of every window test
+    # doubles the time CI takes from an empty compiler cache (about 40 min
+    # on two cores), and the windows' own logic is covered by those tests'
+    # services and by the plain build's window tests.
+    install_missing
+    build="$build-asan"
+    build_targets=(corvane_unit_tests corvane_net_tests)
+    configure_and_build -DCORVANE_ASAN=ON -DCORVANE_BENCH=OFF
+    export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+    run_tests unit net
+    ;;
 build)
     install_missing
     configure_and_build
@@ -156,7 +220,7 @@ package)
     build_package
     ;;
 *)
-    echo "usage: $0 run|test|build|fuzz|package" >&2
+    echo "usage: $0 run|test|build|asan|fuzz|package" >&2
     exit 2
     ;;
 esac

@@ -7,6 +7,17 @@ include(GoogleTest)
 # Tests run offscreen, except those labelled e2e, which run on the display
 # they are given (Xvfb in CI). Other variables the tests need have defaults in
 # the test main: gtest_discover_tests passes only one ENVIRONMENT entry on.
+#
+# corvane_<label>_tests builds what the tests of one label run, and nothing
+# else, so that a build for one kind of test (the sanitizer build) need not
+# build every program and test.
+function(corvane_label_needs label)
+  if(NOT TARGET corvane_${label}_tests)
+    add_custom_target(corvane_${label}_tests)
+  endif()
+  add_dependencies(corvane_${label}_tests ${ARGN})
+endfunction()
+
 function(corvane_add_gtest name)
   cmake_parse_arguments(ARG "QT;SERIAL" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -25,6 +36,7 @@ function(corvane_add_gtest name)
   if(ARG_SERIAL)
     set(serial RUN_SERIAL TRUE)
   endif()
+  corvane_label_needs(${ARG_LABEL} ${name})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT ${platform} ${serial}

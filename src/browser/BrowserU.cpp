@@ -58,6 +58,10 @@ TfmBrowser::TfmBrowser(AppContext& context)
 
 TfmBrowser::~TfmBrowser()
 {
+    // The base class's destructor closes the window, which moves the focus:
+    // the program-wide focus signal must no longer reach this window's
+    // handler, whose members are gone by then.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     releaseCatalog();
 }
 

@@ -96,6 +96,7 @@ int runCorvane(int argc, char** argv, const BrowserEngine& browserEngine)
 
     std::unique_ptr<WindowSet> windows;
     try {
+        tables::finishCutWrites(StartDir);
         tables::createMissing(StartDir);
         windows = std::make_unique<WindowSet>(context);
     } catch (...) {

@@ -2,6 +2,9 @@
 
 #include "platform/Table.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace corvane::tables {
 
 const TableDef& url()
@@ -56,6 +59,18 @@ void createMissing(const QString& folder)
         // each row waited four times for the disk and for the journal's
         // deletion, most of a saved page's time.
         Table::useWriteAheadLog(Table::resolve(folder, def->fileName));
+    }
+}
+
+void finishCutWrites(const QString& folder)
+{
+    const QDir dir(folder);
+    const QStringList leftovers =
+        dir.entryList({QStringLiteral("*.DAT-journal"), QStringLiteral("*.DAT-wal")}, QDir::Files | QDir::Hidden);
+    for (const QString& leftover : leftovers) {
+        const QString table = dir.filePath(leftover.left(leftover.lastIndexOf(QLatin1Char('-'))));
+        if (QFileInfo(table).isFile())
+            Table::finishCutWrite(table);
     }
 }
 

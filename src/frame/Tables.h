@@ -20,4 +20,11 @@ inline const QString SnapShotIndex = QStringLiteral("xSnapShot");
 // program does this, at start-up, so that it can start in any new folder.
 void createMissing(const QString& folder);
 
+// Finishes the writes that a killed program cut short in the table files of
+// folder, the four and Corvane's own ("*.DAT" with a journal or a write-ahead
+// log beside), so that the start leaves neither behind
+// (Table::finishCutWrite). The main
+// program does this at start-up, before any table is opened.
+void finishCutWrites(const QString& folder);
+
 } // namespace corvane::tables

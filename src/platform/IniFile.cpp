@@ -5,10 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTemporaryFile>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 namespace corvane {
@@ -16,6 +20,7 @@ namespace corvane {
 namespace {
 
 const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+const QString NewFileInfix = QStringLiteral(".new-");
 
 struct Line {
     QByteArray raw;    // the line's bytes, without its line end
@@ -234,28 +239,102 @@ Contents load(const QString& path)
     throw CorvaneError(QStringLiteral("Unable to write to %1").arg(handedName));
 }
 
+// A save writes the new file unnamed and names it "<file>.new-XXXXXX" just
+// before renaming it over the file; a program killed between the two leaves that
+// name behind. "<file>.lock" beside the file, held (flock) for the whole save,
+// tells a finished save's leftover from one being written now.
+class SaveLock {
+public:
+    SaveLock(const QString& path, bool wait)
+    {
+        fd_ = ::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(),
+                     O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd_ < 0)
+            return;
+        int locked;
+        do {
+            locked = ::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB));
+        } while (locked != 0 && errno == EINTR);
+        held_ = locked == 0;
+    }
+    ~SaveLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_); // releases the flock
+    }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+    bool held() const { return held_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+// The name a save gives the new file before renaming it: the file's name,
+// NewFileInfix, and six letters or digits.
+bool isSaveLeftover(const QString& fileName, const QString& name)
+{
+    const QString start = fileName + NewFileInfix;
+    if (name.size() != start.size() + 6 || !name.startsWith(start))
+        return false;
+    for (qsizetype i = start.size(); i < name.size(); ++i) {
+        const ushort c = name[i].unicode();
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// Deletes what saves killed half-way left beside path, while no save runs.
+// Never fails: what cannot be deleted stays for the next time.
+void removeSaveLeftovers(const QString& path)
+{
+    const QFileInfo file(path);
+    const QDir folder = file.absoluteDir();
+    QStringList leftovers;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (isSaveLeftover(file.fileName(), name))
+            leftovers << name;
+    }
+    if (leftovers.isEmpty())
+        return;
+    const SaveLock lock(path, false);
+    if (!lock.held())
+        return;
+    for (const QString& name : leftovers)
+        (void)::unlink(QFile::encodeName(folder.filePath(name)).constData());
+}
+
 void save(const QString& path, const QString& handedName, const Contents& contents, bool durable)
 {
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
+    // A file the user made read-only stays as it is.
+    if (!QDir().mkpath(info.absolutePath()) || (info.exists() && !info.isWritable()))
         unableToWrite(handedName);
+    // Without its lock file a save still goes ahead: its leftover, if any,
+    // stays for a later start.
+    const SaveLock lock(path, true);
     const QByteArray eol = contents.crlf ? QByteArray("\r\n") : QByteArray("\n");
     QByteArray data;
     if (contents.bom)
         data += Utf8Bom;
     for (const Line& line : contents.lines)
         data += line.raw + eol;
-    if (durable) {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-            unableToWrite(handedName);
-        return;
-    }
-    // As QSaveFile does, without its wait for the disk: a whole new file
-    // renamed over the old one.
-    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
-    if (!file.open() || file.write(data) != data.size() || !file.flush()
-        || std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+    // The new file is written unnamed, named only to be renamed over the
+    // file, so that no reader ever sees half a file; a durable save waits for
+    // the disk before the rename, as QSaveFile does. The name is ours alone,
+    // so that what a killed save left is never taken for a user's file.
+    QTemporaryFile file(path + NewFileInfix + QStringLiteral("XXXXXX"));
+    if (!file.open() || file.write(data) != data.size() || !file.flush() || (durable && ::fsync(file.handle()) != 0))
+        unableToWrite(handedName);
+    // The file keeps the permissions it had; a new one gets the usual ones.
+    (void)file.setPermissions(QFileInfo::exists(path)
+                                  ? QFile::permissions(path)
+                                  : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
+                                        | QFile::ReadGroup | QFile::ReadOther);
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
         unableToWrite(handedName);
     file.setAutoRemove(false);
 }
@@ -285,6 +364,7 @@ int sectionEnd(const Contents& contents, int header)
 IniFile::IniFile(const QString& handedName, const QString& defaultFolder) : handedName_(handedName)
 {
     path_ = handedName.contains(QLatin1Char('/')) ? handedName : QDir(defaultFolder).filePath(handedName);
+    removeSaveLeftovers(path_);
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const

@@ -11,7 +11,8 @@ namespace corvane {
 // Section and key names compare without regard to case; CRLF and LF line ends
 // are both read, and a UTF-8 byte-order mark at the start is passed over.
 // Every call reads the file anew and every write rewrites it whole, so two
-// stores on one file never lose each other's keys.
+// stores on one file never lose each other's keys. A save holds an flock on
+// "<file>.lock" beside the file while it writes.
 //
 // Files may come from an installation on Windows, in its code page: a line
 // the program does not write keeps its bytes as they are, and a value (or a
@@ -33,6 +34,8 @@ public:
     // handedName is the name the store hands over: an absolute path, or a bare
     // name that is placed in defaultFolder (it is used as it stands, so
     // "%systemroot%xx123p.ini" is a file of that very name). Errors name it.
+    // The new file that a save killed half-way left beside the file
+    // ("<file>.new-XXXXXX") is deleted here, unless a save is running.
     IniFile(const QString& handedName, const QString& defaultFolder);
 
     QString handedName() const { return handedName_; }

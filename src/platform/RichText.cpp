@@ -83,7 +83,9 @@ public:
             } else if (c == '\r' || c == '\n') {
                 destinationStart_ = atStart;
             } else {
-                text(QChar(static_cast<unsigned char>(c)), true);
+                // Text bytes are in the document's code page, as its
+                // escapes are.
+                text(fromWindows1252(static_cast<unsigned char>(c)), true);
             }
         }
         flush();

@@ -838,4 +838,31 @@ void Table::create(const QString& folder, const TableDef& def)
     }
 }
 
+void Table::finishCutWrite(const QString& path)
+{
+    const QByteArray journal = QFile::encodeName(path + QStringLiteral("-journal"));
+    const QByteArray log = QFile::encodeName(path + QStringLiteral("-wal"));
+    if (::access(journal.constData(), F_OK) != 0 && ::access(log.constData(), F_OK) != 0)
+        return;
+    try {
+        TableLock lock(path);
+        if (!lock.share())
+            return;
+        sqlite3* db = nullptr;
+        // Taking the exclusive lock reads the file, which rolls a cut write
+        // back or takes in the committed rows of a write-ahead log; under
+        // that lock no other connection is in a write, so a journal still
+        // there is nobody's. Closing the last connection merges the log into
+        // the file and removes it with its index.
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            (void)::unlink(journal.constData());
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close_v2(db);
+    } catch (const CorvaneError&) {
+        // No lock file can be made: the table's next user reports it.
+    }
+}
+
 } // namespace corvane

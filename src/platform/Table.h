@@ -96,6 +96,15 @@ public:
 
     // Creates an empty table file in folder under the definition's file name.
     static void create(const QString& folder, const TableDef& def);
+    // Finishes what a program killed while it wrote the table file at path
+    // (any of Corvane's table files) left beside it: a journal that holds a
+    // cut write rolls the file back to its last whole state, and a journal
+    // from a write that never reached the file, which SQLite passes over and
+    // keeps until the next write, is removed; a write-ahead log is merged
+    // into the file and removed with its index. Does nothing while another
+    // program holds the table alone or writes it, nor when the file cannot be
+    // read; never fails.
+    static void finishCutWrite(const QString& path);
     // Gives the table file at path a write-ahead log instead of a rollback
     // journal, once, when no program has it open: a commit then waits for the
     // disk once, for the log, instead of four times and a journal deletion.

@@ -107,7 +107,8 @@ TEST_F(PageNumberTest, TheCounterIsOnDiskAsItChanges)
     fmControl->btnClearDBClick(nullptr);
     EXPECT_EQ(onDisk(), QStringLiteral("0"));
     EXPECT_EQ(QDir(repo->settings()).entryList({QStringLiteral("xxclipid*")}, QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("xxclipid.ini")}) << "no temporary file left beside it";
+              (QStringList{QStringLiteral("xxclipid.ini"), QStringLiteral("xxclipid.ini.lock")}))
+        << "no temporary file left beside it, only the lock its saves take";
 
     // A store that cannot be written stops no capture; the end's save says so.
     const QString settings = repo->settings();

@@ -3,8 +3,14 @@
 #include "support/TempRepository.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace corvane;
 using corvane::test::TempRepository;
@@ -64,6 +70,48 @@ TEST(IniFile, ReadsAWindowsFileWithCrLfOddSpacingAndGarbage)
     EXPECT_TRUE(after.contains("fldClipID.Text=43\r\n"));
     EXPECT_TRUE(after.contains("garbage line without equals\r\n"));
     EXPECT_EQ(ini.readString(QStringLiteral("Next"), QStringLiteral("fldClipID.Text"), {}), QStringLiteral("7"));
+}
+
+// A save names its new file "<file>.new-XXXXXX" just before renaming it over
+// the file, so a program killed in between leaves that name behind. The next store
+// made for the file clears it, unless a save (of another program) is running.
+TEST(IniFile, ClearsTheNewFileOfASaveKilledHalfWay)
+{
+    const struct {
+        const char* name;
+        const char* leftover;
+        bool otherProgramSaving;
+        bool cleared;
+    } cases[] = {
+        {"a killed save's new file", "xxclipid.ini.new-Ab12Cd", false, true},
+        {"while another program saves", "xxclipid.ini.new-Ab12Cd", true, false},
+        {"another file's", "smtimeint.ini.new-Ab12Cd", false, false},
+        {"five characters after the name", "xxclipid.ini.new-Ab12C", false, false},
+        {"not a letter or digit", "xxclipid.ini.new-Ab-12C", false, false},
+        {"a copy the user keeps", "xxclipid.ini.backup", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempRepository repo;
+        const QString path = repo.settings() + QStringLiteral("/xxclipid.ini");
+        test::writeFile(path, "[TfmScrapmill]\nfldClipID.Text=12\n");
+        const QString leftover = repo.settings() + QLatin1Char('/') + QLatin1String(c.leftover);
+        test::writeFile(leftover, "[TfmScrapmill]\nfldClipID.Text=13\n");
+        int otherProgram = -1;
+        if (c.otherProgramSaving) {
+            otherProgram = ::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(),
+                                  O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            ASSERT_EQ(::flock(otherProgram, LOCK_EX), 0);
+        }
+
+        const IniFile store(path, repo.settings());
+
+        EXPECT_EQ(QFileInfo::exists(leftover), !c.cleared);
+        EXPECT_EQ(store.readString(QStringLiteral("TfmScrapmill"), QStringLiteral("fldClipID.Text"), {}),
+                  QStringLiteral("12"));
+        if (otherProgram >= 0)
+            ::close(otherProgram);
+    }
 }
 
 TEST(IniFile, ABareNameLivesInTheDefaultFolderAndNamesItselfInErrors)

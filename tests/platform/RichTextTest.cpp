@@ -75,6 +75,10 @@ TEST(RichTextTest, ReadsTheTextOfEachCase)
         {"escaped braces and backslash", "{\\rtf1 \\{x\\} \\\\}", QStringLiteral("{x} \\")},
         {"hex escapes in Windows-1252", "{\\rtf1 caf\\'e9 \\'80 \\'93x\\'94}",
          QStringLiteral("caf\u00e9 \u20ac \u201cx\u201d")},
+        // Found by fuzzing: a document written in Windows-1252 without
+        // escapes showed its quotes as invisible control characters.
+        {"unescaped bytes in Windows-1252", "{\\rtf1 caf\xe9 \x80 \x93x\x94}",
+         QStringLiteral("caf\u00e9 \u20ac \u201cx\u201d")},
         {"unicode with its fallback skipped", "{\\rtf1 a\\u8217?b \\u-3913?c}", QStringLiteral("a\u2019b \uf0b7c")},
         {"unicode with two fallback characters", "{\\rtf1\\uc2 x\\u233\\'65\\'65y}", QStringLiteral("x\u00e9y")},
         {"no fallback", "{\\rtf1\\uc0 \\u233 z}", QStringLiteral("\u00e9z")},
