@@ -74,6 +74,13 @@ PickList::PickList(QWidget* parent) : QListWidget(parent)
     connect(model(), &QAbstractItemModel::dataChanged, this, changed);
 }
 
+// The list's model is destroyed by the list widget's own destructor, after
+// this one has run: its last signals must not reach a list that is gone.
+PickList::~PickList()
+{
+    disconnect(model(), nullptr, this, nullptr);
+}
+
 bool PickList::lessThan(const QString& a, const QString& b)
 {
     const int folded = QString::compare(lowerAscii(a), lowerAscii(b), Qt::CaseSensitive);

@@ -16,6 +16,7 @@ namespace corvane {
 class PickList : public QListWidget {
 public:
     explicit PickList(QWidget* parent = nullptr);
+    ~PickList() override;
 
     // Replaces every entry.
     void setLines(const QStringList& lines);

@@ -56,6 +56,13 @@ public:
     void GoHome() override {}
     void Reload() override {}
     QString LocationURL() const override { return location_; }
+    void ShowStoredPage(const QString& pageFile, const QString&, const QString&) override { location_ = pageFile; }
+    // No page is shown, so there is no copy to make.
+    void SavePage(const QString&, std::function<void(const QString&)> done) override
+    {
+        QTimer::singleShot(0, [done] { done(QStringLiteral("nothing is shown")); });
+    }
+    void CancelSavePage() override {}
 
 private:
     QWidget* widget_;
