@@ -8,6 +8,7 @@
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
 
@@ -239,11 +240,18 @@ std::string QtHttpClient::get(const QString& address)
 
 void QtHttpClient::prefetch(const QStringList& addresses)
 {
+    // Looked up in a set: a cycle's thousands of addresses each against all
+    // the others cost more than the rest of starting them.
+    QSet<QString> ahead;
+    for (const auto& fetch : fetches_)
+        if (fetch->ahead)
+            ahead.insert(fetch->address);
     for (const QString& address : addresses) {
         QString invalid;
         const QUrl url = webAddress(address, invalid);
-        if (!invalid.isEmpty() || findAhead(address))
+        if (!invalid.isEmpty() || ahead.contains(address))
             continue;
+        ahead.insert(address);
         fetches_.push_back(std::make_unique<Fetch>());
         Fetch& fetch = *fetches_.back();
         fetch.address = address;
@@ -505,7 +513,11 @@ void QtHttpClient::failAt(Fetch& fetch, const QString& reason)
 
 void QtHttpClient::discard(Fetch* fetch)
 {
-    fetches_.remove_if([fetch](const auto& f) { return f.get() == fetch; });
+    // The fetch taken stands at or near the front of a long queue ahead: the
+    // walk stops there rather than going through every address of the cycle.
+    const auto it = std::find_if(fetches_.begin(), fetches_.end(), [fetch](const auto& f) { return f.get() == fetch; });
+    if (it != fetches_.end())
+        fetches_.erase(it);
 }
 
 } // namespace corvane
