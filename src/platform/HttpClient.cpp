@@ -199,6 +199,10 @@ std::string QtHttpClient::get(const QString& address)
 
     Fetch* fetch = findAhead(address);
     if (!fetch) {
+        // Not yet within reach: its fetch starts now, as the one waited for.
+        const auto later = std::find(laterAhead_.begin(), laterAhead_.end(), address);
+        if (later != laterAhead_.end())
+            laterAhead_.erase(later);
         fetches_.push_front(std::make_unique<Fetch>());
         fetch = fetches_.front().get();
         fetch->address = address;
@@ -242,27 +246,24 @@ void QtHttpClient::prefetch(const QStringList& addresses)
 {
     // Looked up in a set: a cycle's thousands of addresses each against all
     // the others cost more than the rest of starting them.
-    QSet<QString> ahead;
+    QSet<QString> ahead(laterAhead_.cbegin(), laterAhead_.cend());
     for (const auto& fetch : fetches_)
         if (fetch->ahead)
             ahead.insert(fetch->address);
     for (const QString& address : addresses) {
         QString invalid;
-        const QUrl url = webAddress(address, invalid);
+        webAddress(address, invalid);
         if (!invalid.isEmpty() || ahead.contains(address))
             continue;
         ahead.insert(address);
-        fetches_.push_back(std::make_unique<Fetch>());
-        Fetch& fetch = *fetches_.back();
-        fetch.address = address;
-        fetch.setUrl(url);
-        fetch.ahead = true;
+        laterAhead_.push_back(address);
     }
     schedule();
 }
 
 void QtHttpClient::dropPrefetched()
 {
+    laterAhead_.clear();
     for (auto it = fetches_.begin(); it != fetches_.end();) {
         Fetch& fetch = **it;
         if (!fetch.ahead || fetch.wanted) {
@@ -278,6 +279,7 @@ void QtHttpClient::dropPrefetched()
 
 void QtHttpClient::cancel()
 {
+    laterAhead_.clear();
     for (auto it = fetches_.begin(); it != fetches_.end();) {
         Fetch& fetch = **it;
         if (fetch.state == Fetch::State::Running)
@@ -313,6 +315,20 @@ void QtHttpClient::schedule()
             break;
         if (mayStart(*fetch))
             start(*fetch);
+    }
+    // The addresses ahead come within reach as those before them are taken.
+    int within = 0;
+    for (const auto& fetch : fetches_)
+        within += fetch->ahead ? 1 : 0;
+    for (; within < maxAhead_ && !laterAhead_.empty(); ++within) {
+        QString invalid;
+        const QUrl url = webAddress(laterAhead_.front(), invalid);
+        fetches_.push_back(std::make_unique<Fetch>());
+        Fetch& fetch = *fetches_.back();
+        fetch.address = laterAhead_.front();
+        fetch.setUrl(url);
+        fetch.ahead = true;
+        laterAhead_.pop_front();
     }
     // Then the addresses ahead, in list order, no further than allowed.
     int reach = 0;
