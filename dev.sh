@@ -15,10 +15,10 @@ jobs=$(nproc 2>/dev/null || echo 2)
 packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libgl-dev
-    libsqlite3-dev sqlite3 libzip-dev libxml2-dev libcurl4-openssl-dev
+    libsqlite3-dev sqlite3 libzip-dev libxml2-dev libcurl4-openssl-dev libdtl-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth xdg-utils zip unzip util-linux fonts-dejavu-core xdotool
+    xvfb xauth xdg-utils zip unzip util-linux fonts-dejavu-core xdotool dbus
 )
 # What building and checking the Debian package needs besides.
 package_tools=(dpkg-dev file lintian desktop-file-utils appstream mmdebstrap)

@@ -3,6 +3,7 @@
 
 #include "browser/BrowserU.h"
 
+#include "browser/ChangesWindow.h"
 #include "browser/PickList.h"
 #include "frame/AppContext.h"
 #include "frame/Cataloguing.h"
@@ -96,9 +97,18 @@ QString TfmBrowser::entryToolTip(const QString& entry)
     return title + QLatin1Char('\n') + address + QLatin1Char('\n') + saved;
 }
 
+void TfmBrowser::lbPickListWhatChanged(QObject*)
+{
+    if (!fmChanges)
+        fmChanges = new ChangesWindow(context_.clock, this);
+    const QString page = EntryPageFile(lbPickList->selectedLine());
+    fmChanges->showPage(context_.cataloguing ? &context_.cataloguing->catalog() : nullptr, page);
+}
+
 void TfmBrowser::setupCatalog()
 {
     lbPickList->describe = [this](const QString& entry) { return entryToolTip(entry); };
+    lbPickList->onWhatChanged = [this] { lbPickListWhatChanged(lbPickList); };
     if (context_.cataloguing)
         context_.cataloguing->onStatus = [this] { showCatalogStatus(); };
 }

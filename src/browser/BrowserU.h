@@ -16,6 +16,7 @@ class QTextBrowser;
 
 namespace corvane {
 
+class ChangesWindow;
 class CheckBox;
 class LabelButton;
 class LineEdit;
@@ -175,6 +176,10 @@ public:
     // The tooltip of a pick-list entry: its page's title, address and time
     // saved, from the catalog.
     QString entryToolTip(const QString& entry);
+    // "What changed" on the selected entry of the pick list: the difference
+    // between its page's text and the previous stored page of its address.
+    void lbPickListWhatChanged(QObject* Sender);
+    ChangesWindow* fmChanges = nullptr; // made when first asked for
     // Shows the catalog's progress and troubles in lblCatalog.
     void showCatalogStatus();
     // Connects the tooltips and the progress; the constructor runs it once,

@@ -3,7 +3,9 @@
 #include "frame/Text.h"
 #include "platform/Guard.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
@@ -30,18 +32,18 @@ public:
     }
     QVariant data(int role) const override
     {
-        // Every entry is one line as wide as the list scrolls: laying out the
-        // text of each of 100,000 entries to learn its size took a second.
-        if (role == Qt::SizeHintRole) {
-            if (const auto* list = static_cast<const PickList*>(listWidget()))
-                return list->rowSize();
-        }
         if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) {
             const auto* list = static_cast<const PickList*>(listWidget());
             if (list && list->describe) {
                 const QString tip = list->describe(text());
                 return tip.isEmpty() ? QVariant() : QVariant(tip);
             }
+        }
+        // Every entry is one line as wide as the list scrolls: laying out the
+        // text of each of 100,000 entries to learn its size took a second.
+        if (role == Qt::SizeHintRole) {
+            if (const auto* list = static_cast<const PickList*>(listWidget()))
+                return list->rowSize();
         }
         return QListWidgetItem::data(role);
     }
@@ -155,7 +157,36 @@ void PickList::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+        event->accept();
+        if (onWhatChanged)
+            guarded(onWhatChanged)();
+        return;
+    }
     QListWidget::keyPressEvent(event);
+}
+
+void PickList::contextMenuEvent(QContextMenuEvent* event)
+{
+    QListWidgetItem* entry = event->reason() == QContextMenuEvent::Mouse ? itemAt(event->pos()) : currentItem();
+    if (!entry) {
+        event->ignore();
+        return;
+    }
+    setCurrentItem(entry);
+    QMenu menu(this);
+    QAction* whatChanged = menu.addAction(QStringLiteral("What changed"));
+    whatChanged->setObjectName(QStringLiteral("actWhatChanged"));
+    whatChanged->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Return));
+    whatChanged->setShortcutVisibleInContextMenu(true);
+    connect(whatChanged, &QAction::triggered, this, [this] {
+        if (onWhatChanged)
+            guarded(onWhatChanged)();
+    });
+    const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                  : viewport()->mapToGlobal(visualItemRect(entry).center());
+    menu.exec(at);
 }
 
 void PickList::mouseDoubleClickEvent(QMouseEvent* event)

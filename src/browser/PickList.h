@@ -41,6 +41,10 @@ public:
     // (through the error guard).
     std::function<void()> onDblClick;
 
+    // "What changed" for the selected entry: the context menu's command and
+    // Shift+Enter (through the error guard).
+    std::function<void()> onWhatChanged;
+
     // The tooltip of an entry, asked for each time one is shown, so that it
     // follows the catalog as it fills. Empty: no tooltip.
     std::function<QString(const QString& entry)> describe;
@@ -53,16 +57,20 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    // Delete removes the selected entry from the list only.
+    // Delete removes the selected entry from the list only; Shift+Enter asks
+    // what changed on it.
     void keyPressEvent(QKeyEvent* event) override;
+    // The entry under the pointer (or the selected one, from the keyboard's
+    // menu key) becomes the selected one, and the menu offers "What changed".
+    void contextMenuEvent(QContextMenuEvent* event) override;
     // The list scrolls sideways over a fixed width, however long its entries.
     void updateGeometries() override;
     void changeEvent(QEvent* event) override;
 
 private:
+    QString emptyText_;
     quint64 revision_ = 0;
     mutable QSize rowSize_;
-    QString emptyText_;
 };
 
 // The page file's name at the start of a snapshot entry: the text before its

@@ -771,4 +771,11 @@ ImportantWords FindImportantWords(std::string_view squashedText,
     return result;
 }
 
+bool TextCountsAsChanged(std::string_view stored, std::string_view text, bool wholeText)
+{
+    if (stored.size() != text.size())
+        return true;
+    return wholeText && stored != text;
+}
+
 } // namespace corvane

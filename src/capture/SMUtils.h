@@ -82,4 +82,9 @@ struct ImportantWords {
 ImportantWords FindImportantWords(std::string_view squashedText,
                                   const std::vector<std::string> &searchWords);
 
+// The change rule of a check: a squashed text counts as changed from the
+// stored one when its length differs. With wholeText (the monitor's "Count
+// any change of the text"), any difference counts, also at the same length.
+bool TextCountsAsChanged(std::string_view stored, std::string_view text, bool wholeText);
+
 } // namespace corvane

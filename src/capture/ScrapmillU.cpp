@@ -266,11 +266,13 @@ void TfmScrapmill::btnProcessClipClick(QObject* Sender)
     btnSquashClick(Sender);
     const std::string text = workingText_;
 
-    // The change rule: a new address, a grab, or a text of another length.
+    // The change rule: a new address, a grab, or a text of another length
+    // (or any other text, when the monitor compares the whole text).
     const std::string url = address.toStdString();
     const bool grabbing = fmBrowser->cbPageGrab->isChecked();
+    const bool wholeText = fmControl->cbCompareWholeText->isChecked();
     const bool changed = StorePageText(tFollow, url, text, [&](const std::string& old) {
-        return grabbing || old.size() != text.size();
+        return grabbing || TextCountsAsChanged(old, text, wholeText);
     });
     if (changed) {
         btnFindImportantClick(Sender);

@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/HttpClient.h"
+#include "platform/Notifier.h"
 #include "platform/PageText.h"
 #include "platform/Shell.h"
 
@@ -62,6 +63,8 @@ int runCorvane(int argc, char** argv, const BrowserEngine& browserEngine)
         context.makeBrowser = browserEngine(context.paths.data + QStringLiteral("/start.html"), &http.cookieJar());
     Busy busy(dialogs);
     context.busy = &busy;
+    DBusNotifier notifier;
+    context.notifier = &notifier;
     setErrorReporter([&dialogs](const QString& text) { dialogs.showError(text); });
 
     // One Corvane per folder: a second start leaves the tables alone, says so
@@ -76,16 +79,16 @@ int runCorvane(int argc, char** argv, const BrowserEngine& browserEngine)
     }
     instance.onShowRequest(bringProgramToFront);
 
-    // The check status of watched addresses, in a table of its own that is
-    // made when missing; a damaged one only shows this run's status.
-    TableCheckStatus checkStatus(StartDir);
-    context.checkStatus = &checkStatus;
     // The catalog of stored pages, only once this program is the folder's
     // own; it reads pages on a thread of its own too.
     InitPageTextParser();
     SqliteCatalog catalog(StartDir);
     Cataloguing cataloguing(catalog, StartDir);
     context.cataloguing = &cataloguing;
+    // The check status of watched addresses, in a table of its own that is
+    // made when missing; a damaged one only shows this run's status.
+    TableCheckStatus checkStatus(StartDir);
+    context.checkStatus = &checkStatus;
 
     ActivationTracker activation;
     app.installEventFilter(&activation);

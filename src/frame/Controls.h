@@ -54,6 +54,8 @@ public:
     // Replaces every line; runs onChange every time, as a replaced list does.
     void setLinesByCode(const QStringList& lines);
     void setTextByCode(const QString& text);
+    // Adds one line after the last; runs onChange.
+    void appendLine(const QString& line);
     // Adds one line at the end and runs onChange, without rewriting the
     // lines before it: a list that grows by a line at a time stays cheap
     // however long it gets.
@@ -61,8 +63,6 @@ public:
     // While onChange runs for appendLineByCode: the line added, which is the
     // whole change. Nothing for any other change.
     const std::optional<QString>& appendedLine() const { return appended_; }
-    // Adds one line after the last; runs onChange.
-    void appendLine(const QString& line);
     std::function<void()> onChange;
 
     static QStringList splitLines(const QString& text);

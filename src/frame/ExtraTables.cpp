@@ -21,11 +21,11 @@ ExtraTable extraTableOf(const TableDef& def)
 std::vector<ExtraTable> extraTables()
 {
     return {
-        // The check status of watched addresses.
-        extraTableOf(TableCheckStatus::definition()),
         // The catalog of stored pages: a damaged one is set aside, and the
         // program catalogues the pages again at its next start.
         {SqliteCatalog::FileName, [](const QString& path) { return RepairCatalog(path); }},
+        // The check status of watched addresses.
+        extraTableOf(TableCheckStatus::definition()),
     };
 }
 

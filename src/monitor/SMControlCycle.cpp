@@ -70,6 +70,7 @@ void TfmControl::checkWeb(QObject* Sender, CycleOutcome::Start start)
     lastCycle_ = {};
     lastCycle_.start = start;
     lastCycle_.started = context_.clock.now();
+    updateCheckingStatus();
     QStringList times = memCheckTimes->lines();
     times << context_.clock.longTimeText(lastCycle_.started.time());
     memCheckTimes->setLinesByCode(times);
@@ -140,10 +141,13 @@ void TfmControl::endCycle(CycleOutcome& outcome)
     lblCheckSummary->setText(CycleSummary(outcome, context_.clock.longTimeText(outcome.started.time())));
     lblCheckSummary->setToolTip(statusProblem_);
     lblCheckSummary->setAccessibleDescription(statusProblem_);
-    if (!onCycleEnded || outcome.cutShort)
+    // A program that is closing tells nobody of a cycle it cut short.
+    if (outcome.cutShort)
         return;
     try {
-        onCycleEnded(outcome);
+        tellCycleEnded(outcome);
+        if (onCycleEnded)
+            onCycleEnded(outcome);
     } catch (...) {
         reportException(std::current_exception());
     }
@@ -213,11 +217,13 @@ void TfmControl::btnSetTimeIntervalClick(QObject*)
     const int milliseconds = IntervalMilliseconds(cbTimeIntervals->currentText());
     fldMilliseconds->setTextByCode(QString::number(milliseconds));
     tm.setInterval(milliseconds);
+    updateCheckingStatus();
 }
 
 void TfmControl::btnContinuousProcessClick(QObject* Sender)
 {
     AutoIdiot->show();
+    updateCheckingStatus();
     // The timer starts once the immediate cycle is over, so the first tick
     // comes a full interval after it. A cycle that an error ends still leaves
     // automatic checking on, as the circle says: one unreachable site must
@@ -257,12 +263,14 @@ void TfmControl::startCheckingTimer(QObject* Sender)
     }
     tm.setInterval(MillisecondsFromText(fldMilliseconds->text()));
     tm.setEnabled(true);
+    updateCheckingStatus();
 }
 
 void TfmControl::AutoIdiotMouseDown(QObject*)
 {
     AutoIdiot->hide();
     tm.setEnabled(false);
+    updateCheckingStatus();
 }
 
 void TfmControl::tmTimer(QObject* Sender)

@@ -145,7 +145,15 @@ void TfmControl::setupControls()
     cbShowImportantOnly->setGeometry(10, 43, 326, 20);
     cbGrabChanges = named(new CheckBox(QStringLiteral("Grab Changes"), RzGroupBox1), "cbGrabChanges");
     cbGrabChanges->setChecked(true);
-    cbGrabChanges->setGeometry(10, 66, 200, 20);
+    cbGrabChanges->setGeometry(10, 66, 112, 20);
+    cbNotifyChanges = named(new CheckBox(QStringLiteral("Notify me of changes"), RzGroupBox1), "cbNotifyChanges");
+    cbNotifyChanges->setChecked(true);
+    cbNotifyChanges->setGeometry(130, 66, 206, 20);
+    // The preferences' frame is full: the box stands in the free space
+    // below the commands, clear of every described control.
+    cbCompareWholeText =
+        named(new CheckBox(QStringLiteral("Count any change of the text"), RzPanel1), "cbCompareWholeText");
+    cbCompareWholeText->setGeometry(494, 172, 180, 20);
 
     // How the last cycle went, in the free corner below the address field:
     // two lines at most, so that nothing described moves or is covered.

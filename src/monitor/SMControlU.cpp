@@ -6,6 +6,7 @@
 #include "frame/Program.h"
 #include "frame/Tables.h"
 #include "platform/Guard.h"
+#include "platform/Notifier.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -23,17 +24,21 @@ TfmControl::TfmControl(AppContext& context)
     setObjectName(QStringLiteral("fmControl"));
     setupControls();
     connectControls();
+    setupTray();
     setupSettings();
 }
 
 TfmControl::~TfmControl()
 {
-    // No tick may reach a window that is going away.
+    // No tick, nor a notification chosen late, may reach a window that is
+    // going away.
     tm.setEnabled(false);
+    if (context_.notifier)
+        context_.notifier->onActivated = nullptr;
     state_.saveAtDestruction();
 }
 
-// The four values the monitor keeps between runs; automatic checking, the
+// The values the monitor keeps between runs; automatic checking, the
 // go-to-site boxes and the check marks always start afresh.
 void TfmControl::setupSettings()
 {
@@ -45,6 +50,12 @@ void TfmControl::setupSettings()
                    [this](const QString& t) { cbTimeIntervals->setTextByCode(t); });
     state_.addChecked(QStringLiteral("cbGrabChanges.Checked"), [this] { return cbGrabChanges->isChecked(); },
                       [this](bool c) { cbGrabChanges->setCheckedByCode(c); });
+    // Beside the described four: the two preferences of what a change leads to.
+    state_.addChecked(QStringLiteral("cbNotifyChanges.Checked"), [this] { return cbNotifyChanges->isChecked(); },
+                      [this](bool c) { cbNotifyChanges->setCheckedByCode(c); });
+    state_.addChecked(QStringLiteral("cbCompareWholeText.Checked"),
+                      [this] { return cbCompareWholeText->isChecked(); },
+                      [this](bool c) { cbCompareWholeText->setCheckedByCode(c); });
     state_.restore();
 }
 

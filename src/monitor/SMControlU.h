@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/Form.h"
+#include "monitor/CycleNews.h"
 #include "monitor/CycleOutcome.h"
 #include "platform/CheckStatus.h"
 #include "platform/FormState.h"
@@ -13,8 +14,11 @@
 #include <functional>
 #include <optional>
 
+class QAction;
 class QGroupBox;
 class QLabel;
+class QMenu;
+class QSystemTrayIcon;
 
 namespace corvane {
 
@@ -39,6 +43,8 @@ public:
     CheckBox* cbGrabChanges;       // "Grab Changes": changed pages are saved as page files
     CheckBox* cbShowWeb;           // take the user to a changed site
     CheckBox* cbShowImportantOnly; // ... only to one with a point of interest
+    CheckBox* cbNotifyChanges;     // "Notify me of changes": a desktop notification of saved changes
+    CheckBox* cbCompareWholeText;  // "Count any change of the text", not only one of its length
     Memo* memWebChanges;           // internal: the change list
     LineEdit* fldSoFar;            // internal: a copy of the capture window's page counter
     // Kept between runs.
@@ -73,6 +79,14 @@ public:
     Memo* memCheckTimes;           // one line per check cycle
     QLabel* Label1;                // "Times Checked"
     Timer tm;                      // each tick runs a check cycle
+    // Shown in the desktop's tray while checking automatically; its menu
+    // runs the windows' own handlers (SMControlTray.cpp).
+    QSystemTrayIcon* trayIcon;
+    QMenu* trayMenu;
+    QAction* actCheckNow;          // "Check now": "Check for changes"
+    QAction* actShowCorvane;       // "Show Corvane": the main window to the front
+    QAction* actStopChecking;      // "Stop checking automatically": the green circle
+    QAction* actExit;              // "Exit": the main window's "Exit"
 
     // The watch list (SMControlList.cpp).
     void FormActivate(QObject* Sender) override;
@@ -124,6 +138,19 @@ public:
     // Why the check status could not be read or kept; empty when it was.
     QString checkStatusProblem() const { return statusProblem_; }
 
+    // What the user hears of cycles outside the monitor (SMControlTray.cpp).
+    // After each cycle: a desktop notification of the pages it saved, when
+    // the main window is out of sight or the timer ran the cycle, and the
+    // box asks for it; and the tooltips of the tray and the green circle.
+    void tellCycleEnded(const CycleOutcome& outcome);
+    // The notification chosen: the main window in front with the pick list open.
+    void notificationChosen(QObject* Sender);
+    // The tray shown exactly while automatic checking is on; the tray's and
+    // the green circle's tooltips say when the next check comes and how the
+    // last one ended.
+    void updateCheckingStatus();
+    QString checkingStatusText() const;
+
     // Writes the window's settings now (the program does so when it ends).
     void saveSettings() { state_.save(); }
     void discardSettings() { state_.discard(); }
@@ -136,6 +163,7 @@ private:
     void setupControls();
     void setupSettings();
     void connectControls();
+    void setupTray();
     // A check cycle unless a grab or another cycle runs (refused with a beep).
     void runCycle(QObject* Sender, CycleOutcome::Start start);
     // The steps of one check cycle, for a caller that holds the guard

@@ -20,6 +20,8 @@ public:
     void setEnabled(bool enabled);
     bool enabled() const { return enabled_; }
     bool isTicking() const { return timer_.isActive(); }
+    // Milliseconds until the next tick; -1 when it is not ticking.
+    int remainingTime() const { return timer_.remainingTime(); }
 
     // Run at each tick, through the error guard.
     std::function<void()> onTimer;

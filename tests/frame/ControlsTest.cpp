@@ -74,40 +74,6 @@ TEST(Controls, MemoLinesTellNoLinesFromOneEmptyLine)
     EXPECT_EQ(memo.lines(), (QStringList{QString(), QStringLiteral("entry")}));
 }
 
-TEST(Controls, AMemoGrowsByALineAtTheEndAndSaysWhichLine)
-{
-    const struct {
-        const char* name;
-        QString text;
-        QStringList after;
-    } cases[] = {
-        {"one empty line, as the change list starts", QStringLiteral("\n"), {QString(), QStringLiteral("new")}},
-        {"no lines", QString(), {QStringLiteral("new")}},
-        {"whole lines", QStringLiteral("a\nb\n"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("new")}},
-        {"a last line without its line break", QStringLiteral("a\nb"),
-         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("new")}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Memo memo;
-        memo.setPlainText(c.text);
-        QStringList seen;
-        std::optional<QString> appended;
-        memo.onChange = [&] {
-            seen = memo.lines();
-            appended = memo.appendedLine();
-        };
-        memo.appendLineByCode(QStringLiteral("new"));
-        EXPECT_EQ(memo.lines(), c.after);
-        EXPECT_EQ(seen, c.after) << "the handler sees the line in place";
-        EXPECT_EQ(memo.toPlainText(), Memo::joinLines(c.after));
-        EXPECT_EQ(memo.appendedLine(), std::nullopt) << "only while the handler runs";
-        // A replaced text is no appended line.
-        memo.setLinesByCode({QStringLiteral("x")});
-        EXPECT_EQ(appended, std::nullopt);
-    }
-}
-
 TEST(Controls, TabInAMultiLineTextMovesOnInsteadOfTypingATab)
 {
     QWidget window;
@@ -141,6 +107,40 @@ TEST(Controls, AppendingALineKeepsTheLinesWithoutAGap)
         memo.appendLine(QStringLiteral("kept"));
         memo.appendLine(QStringLiteral("again"));
         EXPECT_EQ(memo.lines(), QStringList(c.before) << QStringLiteral("kept") << QStringLiteral("again"));
+    }
+}
+
+TEST(Controls, AMemoGrowsByALineAtTheEndAndSaysWhichLine)
+{
+    const struct {
+        const char* name;
+        QString text;
+        QStringList after;
+    } cases[] = {
+        {"one empty line, as the change list starts", QStringLiteral("\n"), {QString(), QStringLiteral("new")}},
+        {"no lines", QString(), {QStringLiteral("new")}},
+        {"whole lines", QStringLiteral("a\nb\n"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("new")}},
+        {"a last line without its line break", QStringLiteral("a\nb"),
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("new")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Memo memo;
+        memo.setPlainText(c.text);
+        QStringList seen;
+        std::optional<QString> appended;
+        memo.onChange = [&] {
+            seen = memo.lines();
+            appended = memo.appendedLine();
+        };
+        memo.appendLineByCode(QStringLiteral("new"));
+        EXPECT_EQ(memo.lines(), c.after);
+        EXPECT_EQ(seen, c.after) << "the handler sees the line in place";
+        EXPECT_EQ(memo.toPlainText(), Memo::joinLines(c.after));
+        EXPECT_EQ(memo.appendedLine(), std::nullopt) << "only while the handler runs";
+        // A replaced text is no appended line.
+        memo.setLinesByCode({QStringLiteral("x")});
+        EXPECT_EQ(appended, std::nullopt);
     }
 }
 

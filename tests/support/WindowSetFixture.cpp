@@ -22,12 +22,13 @@ void WindowSetFixture::SetUp()
     };
     context->http = &http;
     context->busy = &busy;
-    checkStatus = std::make_unique<TableCheckStatus>(QDir::currentPath());
-    context->checkStatus = checkStatus.get();
+    context->notifier = &notifier;
     InitPageTextParser();
     catalog = std::make_unique<SqliteCatalog>(repo->repository());
     cataloguing = std::make_unique<Cataloguing>(*catalog, repo->repository());
     context->cataloguing = cataloguing.get();
+    checkStatus = std::make_unique<TableCheckStatus>(QDir::currentPath());
+    context->checkStatus = checkStatus.get();
     setErrorReporter([this](const QString& text) { dialogs.showError(text); });
     if (createOnSetUp)
         createWindows();

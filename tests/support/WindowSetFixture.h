@@ -10,6 +10,7 @@
 #include "support/FakeShell.h"
 #include "support/FakeWebBrowser.h"
 #include "support/FakeHttpClient.h"
+#include "support/FakeNotifier.h"
 #include "support/TempRepository.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,7 @@ protected:
     FakeShell shell;
     FakeWebBrowser* browser = nullptr; // the main window's, made with the windows
     FakeHttpClient http;
+    FakeNotifier notifier;
     Busy busy{dialogs};
     // The real catalog in the test's repository; its background work starts
     // only when a test starts it.
