@@ -36,6 +36,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <optional>
 
@@ -71,9 +72,21 @@ long long kibFromStatus(const char* field)
     return -1;
 }
 
+// The processor time of the whole process: on a machine that others load,
+// it varies less than the time on the clock, and a cost that grows with the
+// number of addresses shows in it as well.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 struct Timing {
     double cycleMs = 0;
     double fetchMs = 0;
+    double cpuMs = 0;      // of the cycle
+    double fetchCpuMs = 0; // of the plain fetch
 };
 
 void runSize(int n)
@@ -94,13 +107,18 @@ void runSize(int n)
     context.makeBrowser = [](QWidget* parent) -> WebBrowser* { return new FakeWebBrowser(parent); };
     setErrorReporter([](const QString& text) { std::fprintf(stderr, "error: %s\n", qPrintable(text)); });
 
+    // The server's log of requests would grow with every one of them.
+    server.keepRequests(false);
     QStringList addresses;
+    long long servedBytes = 0;
     {
         Table url(tables::url());
         url.open();
         for (int i = 0; i < n; ++i) {
             const QString path = QStringLiteral("/page%1.html").arg(i, 5, 10, QLatin1Char('0'));
-            server.setPage(path, makePage(i));
+            const QByteArray page = makePage(i);
+            servedBytes += page.size();
+            server.setPage(path, page);
             addresses << server.url(path);
             url.insert();
             url.setField(QStringLiteral("url"), addresses.last().toStdString());
@@ -115,34 +133,46 @@ void runSize(int n)
     // What fetching alone costs: once per address, as an unchanged cycle does.
     QElapsedTimer timer;
     timer.start();
+    double cpu = cpuMs();
     for (const QString& address : addresses)
         client.get(address);
     const double fetchOnce = double(timer.nsecsElapsed()) / 1e6;
+    const double fetchOnceCpu = cpuMs() - cpu;
 
     const long long rssBefore = kibFromStatus("VmRSS:");
     Timing first;
     timer.restart();
+    cpu = cpuMs();
     fmControl->btnCheckWebClick(nullptr);
     first.cycleMs = double(timer.nsecsElapsed()) / 1e6;
+    first.cpuMs = cpuMs() - cpu;
     first.fetchMs = fetchOnce; // one fetch per page, also for a page that is saved
+    first.fetchCpuMs = fetchOnceCpu;
     const long long rssAfterFirst = kibFromStatus("VmRSS:");
 
     Timing second;
     timer.restart();
+    cpu = cpuMs();
     fmControl->btnCheckWebClick(nullptr);
     second.cycleMs = double(timer.nsecsElapsed()) / 1e6;
+    second.cpuMs = cpuMs() - cpu;
     second.fetchMs = fetchOnce;
+    second.fetchCpuMs = fetchOnceCpu;
     const long long rssAfterSecond = kibFromStatus("VmRSS:");
 
     const int saved = int(QDir(QDir::currentPath() + QStringLiteral("/ClipDocs")).entryList(QDir::Files).size());
     std::printf("%5d addresses, %d page files saved, %d errors\n", n, saved, int(dialogs.errors.size()));
     for (const auto& [name, t] : {std::pair{"first (all new)  ", first}, std::pair{"second (no change)", second}}) {
-        std::printf("  %s cycle %8.1f ms, fetching %8.1f ms, beyond fetching %6.2f ms per address\n", name,
-                    t.cycleMs, t.fetchMs, (t.cycleMs - t.fetchMs) / n);
+        std::printf("  %s cycle %8.1f ms, fetching %8.1f ms, beyond fetching %6.2f ms per address "
+                    "(processor time %6.2f ms per address)\n",
+                    name, t.cycleMs, t.fetchMs, (t.cycleMs - t.fetchMs) / n, (t.cpuMs - t.fetchCpuMs) / n);
     }
+    // The test server holds every page it serves in this process: the peak
+    // less those pages is what the program itself holds.
+    const long long peak = kibFromStatus("VmHWM:");
     std::printf("  resident memory: %lld KiB before, %lld after the first cycle, %lld after the second; "
-                "peak %lld KiB\n",
-                rssBefore, rssAfterFirst, rssAfterSecond, kibFromStatus("VmHWM:"));
+                "peak %lld KiB, %lld KiB less the %lld KiB of pages the test server holds\n",
+                rssBefore, rssAfterFirst, rssAfterSecond, peak, peak - servedBytes / 1024, servedBytes / 1024);
     std::fflush(stdout);
 
     windows.reset();

@@ -255,24 +255,38 @@ QStringList SearchWords(const QString& text)
 
 QStringList FindEntries(const QStringList& entries, const QStringList& words, bool all)
 {
-    QStringList list = entries;
+    if (words.isEmpty())
+        return all ? entries : QStringList();
+    // Each entry is lower-cased once, not once for every word: on a long
+    // history that was most of a search's time.
+    QStringList lowered;
+    lowered.reserve(entries.size());
+    for (const QString& entry : entries)
+        lowered << lowerAscii(entry);
     QStringList result;
     QSet<QString> inResult;
-    for (const QString& word : words) {
-        for (const QString& entry : std::as_const(list)) {
-            const QString lower = lowerAscii(entry);
-            if (lower.contains(word) && !inResult.contains(lower)) {
-                inResult.insert(lower);
-                result << lower;
-            }
+    const auto take = [&](const QString& lower) {
+        if (!inResult.contains(lower)) {
+            inResult.insert(lower);
+            result << lower;
         }
-        if (all) {
-            list = result;
-            result.clear();
-            inResult.clear();
+    };
+    if (all) {
+        // The entries holding every word, in their order.
+        for (const QString& lower : std::as_const(lowered)) {
+            if (std::all_of(words.cbegin(), words.cend(), [&lower](const QString& word) { return lower.contains(word); }))
+                take(lower);
+        }
+        return result;
+    }
+    // The entries holding the first word, then those holding the second, ...
+    for (const QString& word : words) {
+        for (const QString& lower : std::as_const(lowered)) {
+            if (lower.contains(word))
+                take(lower);
         }
     }
-    return all ? list : result;
+    return result;
 }
 
 } // namespace corvane

@@ -180,6 +180,29 @@ void CheckList::removeSelected()
         delete takeItem(row(selected.first()));
 }
 
+QList<int> CheckList::rowsOf(const QString& text) const
+{
+    QList<int> rows;
+    if (!isSortingEnabled()) {
+        for (QListWidgetItem* found : findItems(text, Qt::MatchExactly | Qt::MatchCaseSensitive))
+            rows << row(found);
+        return rows;
+    }
+    // Entries that compare equal are equal texts, and stand side by side.
+    int low = 0;
+    int high = count();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (PickList::lessThan(item(middle)->text(), text))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    for (int row = low; row < count() && item(row)->text() == text; ++row)
+        rows << row;
+    return rows;
+}
+
 void CheckList::markEntry(int row, bool failing, const QString& description)
 {
     QListWidgetItem* entry = item(row);

@@ -75,6 +75,10 @@ public:
     // The selected entry's text; empty with none selected.
     QString selectedText() const;
     void removeSelected();
+    // The rows whose entry is exactly text, in order. The entries are kept
+    // sorted, so this looks in a few rows, not in all of them: the status of
+    // every checked address is shown as the cycle goes on.
+    QList<int> rowsOf(const QString& text) const;
     // Marks an entry as failing (colour and icon) or not, and gives it a
     // description (its tooltip, also read by screen readers); an empty one
     // leaves the list's own hint. The entry's text stays as it is.

@@ -94,9 +94,8 @@ void TfmControl::showCheckStatus()
 
 void TfmControl::showCheckStatus(const QString& address)
 {
-    const QList<QListWidgetItem*> items = clURLs->findItems(address, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    for (QListWidgetItem* item : items)
-        showCheckStatus(clURLs->row(item));
+    for (const int row : clURLs->rowsOf(address))
+        showCheckStatus(row);
 }
 
 void TfmControl::showCheckStatus(int row)

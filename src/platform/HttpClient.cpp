@@ -8,6 +8,7 @@
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
 
@@ -198,6 +199,10 @@ std::string QtHttpClient::get(const QString& address)
 
     Fetch* fetch = findAhead(address);
     if (!fetch) {
+        // Not yet within reach: its fetch starts now, as the one waited for.
+        const auto later = std::find(laterAhead_.begin(), laterAhead_.end(), address);
+        if (later != laterAhead_.end())
+            laterAhead_.erase(later);
         fetches_.push_front(std::make_unique<Fetch>());
         fetch = fetches_.front().get();
         fetch->address = address;
@@ -239,22 +244,26 @@ std::string QtHttpClient::get(const QString& address)
 
 void QtHttpClient::prefetch(const QStringList& addresses)
 {
+    // Looked up in a set: a cycle's thousands of addresses each against all
+    // the others cost more than the rest of starting them.
+    QSet<QString> ahead(laterAhead_.cbegin(), laterAhead_.cend());
+    for (const auto& fetch : fetches_)
+        if (fetch->ahead)
+            ahead.insert(fetch->address);
     for (const QString& address : addresses) {
         QString invalid;
-        const QUrl url = webAddress(address, invalid);
-        if (!invalid.isEmpty() || findAhead(address))
+        webAddress(address, invalid);
+        if (!invalid.isEmpty() || ahead.contains(address))
             continue;
-        fetches_.push_back(std::make_unique<Fetch>());
-        Fetch& fetch = *fetches_.back();
-        fetch.address = address;
-        fetch.setUrl(url);
-        fetch.ahead = true;
+        ahead.insert(address);
+        laterAhead_.push_back(address);
     }
     schedule();
 }
 
 void QtHttpClient::dropPrefetched()
 {
+    laterAhead_.clear();
     for (auto it = fetches_.begin(); it != fetches_.end();) {
         Fetch& fetch = **it;
         if (!fetch.ahead || fetch.wanted) {
@@ -270,6 +279,7 @@ void QtHttpClient::dropPrefetched()
 
 void QtHttpClient::cancel()
 {
+    laterAhead_.clear();
     for (auto it = fetches_.begin(); it != fetches_.end();) {
         Fetch& fetch = **it;
         if (fetch.state == Fetch::State::Running)
@@ -305,6 +315,20 @@ void QtHttpClient::schedule()
             break;
         if (mayStart(*fetch))
             start(*fetch);
+    }
+    // The addresses ahead come within reach as those before them are taken.
+    int within = 0;
+    for (const auto& fetch : fetches_)
+        within += fetch->ahead ? 1 : 0;
+    for (; within < maxAhead_ && !laterAhead_.empty(); ++within) {
+        QString invalid;
+        const QUrl url = webAddress(laterAhead_.front(), invalid);
+        fetches_.push_back(std::make_unique<Fetch>());
+        Fetch& fetch = *fetches_.back();
+        fetch.address = laterAhead_.front();
+        fetch.setUrl(url);
+        fetch.ahead = true;
+        laterAhead_.pop_front();
     }
     // Then the addresses ahead, in list order, no further than allowed.
     int reach = 0;
@@ -505,7 +529,11 @@ void QtHttpClient::failAt(Fetch& fetch, const QString& reason)
 
 void QtHttpClient::discard(Fetch* fetch)
 {
-    fetches_.remove_if([fetch](const auto& f) { return f.get() == fetch; });
+    // The fetch taken stands at or near the front of a long queue ahead: the
+    // walk stops there rather than going through every address of the cycle.
+    const auto it = std::find_if(fetches_.begin(), fetches_.end(), [fetch](const auto& f) { return f.get() == fetch; });
+    if (it != fetches_.end())
+        fetches_.erase(it);
 }
 
 } // namespace corvane

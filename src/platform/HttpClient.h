@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <deque>
 #include <list>
 #include <memory>
 #include <string>
@@ -122,6 +123,10 @@ private:
     std::unique_ptr<QNetworkCookieJar> cookies_;
     // Every fetch not yet taken, in the order their requests are to start.
     std::list<std::unique_ptr<Fetch>> fetches_;
+    // Addresses to fetch ahead beyond the reach of those in fetches_, in
+    // list order: a fetch is made for one only as it comes within reach, so
+    // a long list holds its addresses, not a fetch with its timers for each.
+    std::deque<QString> laterAhead_;
     QHash<QString, int> perHost_;
     int running_ = 0;
     int timeoutMs_ = DefaultTimeoutMs;

@@ -103,4 +103,40 @@ TEST(SearchWords, OnlyTheBlankSeparatesAndEachWordCountsOnce)
     }
 }
 
+// Found entries come back lower-cased (A to Z), each once: with All those
+// holding every word in the list's order, with Any those holding the first
+// word, then those holding the second that were not found yet.
+TEST(FindEntries, KeepsOrderAndCaseRulesOfAllAndAny)
+{
+    const QStringList entries{QStringLiteral("B[1].htm * rain news"), QStringLiteral("a[2].htm * sun"),
+                              QStringLiteral("b[1].htm * RAIN NEWS"), QStringLiteral("c[3].htm * News"),
+                              QStringLiteral("d[4].htm * rain"), QStringLiteral("Ärger[5].htm * news")};
+    struct Case {
+        const char* name;
+        QStringList words;
+        bool all;
+        QStringList found;
+    };
+    const Case cases[] = {
+        {"all, no words: unchanged", {}, true, entries},
+        {"any, no words: none", {}, false, {}},
+        {"all, two words",
+         {QStringLiteral("news"), QStringLiteral("rain")},
+         true,
+         {QStringLiteral("b[1].htm * rain news")}},
+        {"any, two words: the first word's finds first",
+         {QStringLiteral("news"), QStringLiteral("rain")},
+         false,
+         {QStringLiteral("b[1].htm * rain news"), QStringLiteral("c[3].htm * news"),
+          QStringLiteral("Ärger[5].htm * news"), QStringLiteral("d[4].htm * rain")}},
+        {"all, a word found nowhere", {QStringLiteral("news"), QStringLiteral("snow")}, true, {}},
+        {"any, one word", {QStringLiteral("sun")}, false, {QStringLiteral("a[2].htm * sun")}},
+        {"only A to Z are folded", {QStringLiteral("ärger")}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FindEntries(entries, c.words, c.all), c.found);
+    }
+}
+
 } // namespace

@@ -233,5 +233,30 @@ TEST(HttpFetchAhead, FetchingAheadGoesNoFurtherThanAllowedNorBlocksAPlainGet)
     EXPECT_EQ(hosts.requests(), 4);
 }
 
+// Addresses beyond reach wait in the client's queue: one taken from there
+// before its turn is fetched once, and is not fetched again when the others
+// come within reach; the queue keeps its order and knows its addresses when
+// the same list comes again.
+TEST(HttpFetchAhead, AnAddressTakenBeforeItCameWithinReachIsFetchedOnce)
+{
+    Hosts hosts(1, 10, 0);
+    const QStringList& a = hosts.addresses;
+    LoopbackHttpServer& server = *hosts.servers.front();
+    QtHttpClient client;
+    client.setMaxAhead(3);
+    client.prefetch(a);
+    client.prefetch(a.mid(5));
+    EXPECT_EQ(client.get(a[7]), pageOf(a[7]).toStdString());
+    for (const QString& address : a) {
+        if (address != a[7]) {
+            EXPECT_EQ(client.get(address), pageOf(address).toStdString());
+        }
+    }
+    for (int p = 0; p < 10; ++p)
+        EXPECT_EQ(server.hits(QStringLiteral("/page%1.html").arg(p)), 1) << p;
+    QTest::qWait(200);
+    EXPECT_EQ(hosts.requests(), 10) << "nothing is left to fetch ahead";
+}
+
 } // namespace
 } // namespace corvane::test

@@ -99,6 +99,42 @@ TEST_F(MonitorWindow, AnEntryUncheckedStaysSoUntilTheNextActivation)
     EXPECT_EQ(checkMarks(), (QList<bool>{true, true}));
 }
 
+// The rows of an address are found in the sorted watch list, duplicates and
+// entries that differ only in case included, also after the list changed.
+TEST(WatchListRows, FindsEveryRowOfExactlyTheText)
+{
+    CheckList list(nullptr);
+    for (const QString& entry : {QStringLiteral("http://b.example/"), QStringLiteral("http://A.example/"),
+                                 QStringLiteral("http://a.example/"), QStringLiteral("http://c.example/"),
+                                 QStringLiteral("http://a.example/"), QStringLiteral("http://a.example/x")})
+        list.addEntry(entry);
+    list.item(3)->setText(QStringLiteral("http://0.example/")); // re-sorted as its text changes
+    ASSERT_EQ(list.entries(),
+              (QStringList{QStringLiteral("http://0.example/"), QStringLiteral("http://A.example/"),
+                           QStringLiteral("http://a.example/"), QStringLiteral("http://a.example/"),
+                           QStringLiteral("http://b.example/"), QStringLiteral("http://c.example/")}));
+    const struct {
+        QString text;
+        QList<int> rows;
+    } cases[] = {
+        {QStringLiteral("http://0.example/"), {0}},
+        {QStringLiteral("http://A.example/"), {1}},
+        {QStringLiteral("http://a.example/"), {2, 3}},
+        {QStringLiteral("http://c.example/"), {5}},
+        {QStringLiteral("http://a.example/x"), {}}, // renamed away
+        {QStringLiteral("http://B.example/"), {}},
+        {QStringLiteral("http://z.example/"), {}},
+        {QString(), {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(list.rowsOf(c.text), c.rows) << qPrintable(c.text);
+
+    // Unsorted, every row is still looked at.
+    list.setSortingEnabled(false);
+    list.item(0)->setText(QStringLiteral("http://a.example/"));
+    EXPECT_EQ(list.rowsOf(QStringLiteral("http://a.example/")), (QList<int>{0, 2, 3}));
+}
+
 TEST_F(MonitorWindow, ADoubleClickDeletesTheEntryFromListAndTable)
 {
     for (const QString& address : {Alpha, Mid, Zeta})

@@ -195,7 +195,8 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket* socket)
         if (colon > 0)
             request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
     }
-    requests_.append(request);
+    if (keepRequests_)
+        requests_.append(request);
     answer(socket, request);
 }
 

@@ -68,6 +68,10 @@ public:
     void setNeverAnswer(const QString& path);
 
     const QList<Request>& requests() const { return requests_; }
+    // Off: requests are answered but not kept (requests() and hits() stay
+    // empty), so that a benchmark of thousands of requests measures the
+    // client's memory, not this log's.
+    void keepRequests(bool keep) { keepRequests_ = keep; }
     int hits(const QString& path) const;
     // Connections that are open now (a never-answered one stays until the
     // client gives up), and the most that were open at once.
@@ -89,6 +93,7 @@ private:
     QTcpServer* server_;
     QHash<QString, Response> routes_;
     QList<Request> requests_;
+    bool keepRequests_ = true;
     QHash<QTcpSocket*, QByteArray> pending_;
     ConnectionGauge own_;
     ConnectionGauge* shared_ = nullptr;
