@@ -3,7 +3,7 @@
 #   ./dev.sh run    install what is missing, build, start Corvane in ~/Corvane
 #   ./dev.sh test   install what is missing, build, run the whole test suite
 #   ./dev.sh build  install what is missing and build
-#   ./dev.sh asan   build the unit and net tests with AddressSanitizer and UBSan
+#   ./dev.sh asan   build the unit, window and net tests with AddressSanitizer and UBSan
 #                   in build-asan and run them there
 #   ./dev.sh fuzz   build the fuzz targets with clang and the sanitizers, run each
 #                   over its seeds and then fuzz with each for 60 s
@@ -193,18 +193,17 @@ test)
     run_tests
     ;;
 asan)
-    # Memory errors and undefined behaviour end the test that meets them. Only
-    # the unit and net tests: an instrumented build of every window test
-    # doubles the time CI takes from an empty compiler cache (about 40 min
-    # on two cores), and the windows' own logic is covered by those tests'
-    # services and by the plain build's window tests.
+    # Memory errors and undefined behaviour end the test that meets them. The
+    # unit, window and net tests (about 12 min on two cores from an empty
+    # compiler cache); the e2e and crash tests run the real engine and kill
+    # programs, which the sanitizers only slow down.
     install_missing
     build="$build-asan"
-    build_targets=(corvane_unit_tests corvane_net_tests)
+    build_targets=(corvane_unit_tests corvane_window_tests corvane_net_tests)
     configure_and_build -DCORVANE_ASAN=ON -DCORVANE_BENCH=OFF
     export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-    run_tests unit net
+    run_tests unit window net
     ;;
 build)
     install_missing
