@@ -27,20 +27,7 @@ protected:
     void SetUp() override
     {
         BrowserFixture::SetUp();
-        keep({QStringLiteral("http://www.kept.example/")});
-        main().FormActivate(&main());
-        pages = repo->repository() + QStringLiteral("/ClipDocs");
-    }
-
-    // A page saved by a capture, as a check cycle or a grab saves it.
-    QString capture(const QString& address, const std::string& source)
-    {
-        http.setPage(address, source);
-        fmControl->cbGrabChanges->setCheckedByCode(true);
-        fmScrapmill->btnCheckWorkFileClick(nullptr);
-        fmScrapmill->fldURL->setTextByCode(address);
-        fmScrapmill->btnProcessClipClick(nullptr);
-        return fmControl->memWebChanges->lines().last();
+        pages = activateWithPageFolder();
     }
 
     void findText(const QString& words)

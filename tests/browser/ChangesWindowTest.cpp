@@ -53,13 +53,9 @@ protected:
     // after each.
     QString capture(const QString& address, const std::string& source)
     {
-        http.setPage(address, source);
-        fmControl->cbGrabChanges->setCheckedByCode(true);
-        fmScrapmill->btnCheckWorkFileClick(nullptr);
-        fmScrapmill->fldURL->setTextByCode(address);
-        fmScrapmill->btnProcessClipClick(nullptr);
+        const QString entry = BrowserFixture::capture(address, source);
         clock.moment = clock.moment.addSecs(60);
-        return fmControl->memWebChanges->lines().last();
+        return entry;
     }
 
     // Selects the entry in the pick list.

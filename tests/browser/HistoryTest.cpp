@@ -30,11 +30,7 @@ protected:
     void SetUp() override
     {
         BrowserFixture::SetUp();
-        // A kept address, so that opening a page asks nothing; none of the
-        // pages' paths contains it.
-        keep({QStringLiteral("http://www.kept.example/")});
-        main().FormActivate(&main());
-        pages = repo->repository() + QStringLiteral("/ClipDocs");
+        pages = activateWithPageFolder();
         ASSERT_TRUE(QFileInfo(pages).isDir()) << "the first activation sets up the page folder";
     }
 

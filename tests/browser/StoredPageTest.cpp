@@ -36,9 +36,7 @@ protected:
     void SetUp() override
     {
         BrowserFixture::SetUp();
-        keep({QStringLiteral("http://www.kept.example/")});
-        main().FormActivate(&main());
-        pages = repo->repository() + QStringLiteral("/ClipDocs");
+        pages = activateWithPageFolder();
     }
 
     QString page(const QString& name) const { return pages + QLatin1Char('/') + name; }
